@@ -1,0 +1,236 @@
+// The desktop web-view framework, as the host sees it: the application
+// builder and event loop, the window "main", invokes from the page, events to
+// the page, the tray and the run events.
+//
+// The Linux implementation (platform/gtk/) sits on GTK 3 + WebKitGTK 4.1; the
+// fake (platform/fake/fake_framework.h) serves the tests. Nothing here exposes
+// a GTK or X11 type.
+//
+// Threads: the event loop runs on the main thread. Every method of `Window`
+// and `AppHandle` is safe from any thread: on the event-loop thread it runs
+// directly; on any other thread a request is queued to the loop and a getter
+// waits for the loop's answer. Emitting never blocks and keeps its order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/application_config.h"
+#include "platform/json.h"
+#include "platform/result.h"
+
+namespace zarvel {
+
+struct PhysicalPosition {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+
+struct PhysicalSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
+struct MonitorInfo {
+  std::string name;
+  PhysicalPosition position;
+  PhysicalSize size;
+  double scale_factor = 1.0;
+  bool primary = false;
+};
+
+// 8-bit RGBA, rows top to bottom, no padding.
+struct RgbaImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// An X11 window id on Linux (an HWND on Windows).
+using NativeWindowId = uint64_t;
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual std::string label() const = 0;
+  virtual Status show() = 0;
+  virtual Status hide() = 0;
+  virtual Status set_focus() = 0;
+  // true: the pointer falls through the whole window to what lies below.
+  virtual Status set_ignore_cursor_events(bool ignore) = 0;
+  virtual Status set_always_on_top(bool on) = 0;
+  virtual Result<PhysicalPosition> outer_position() = 0;
+  virtual Result<PhysicalSize> outer_size() = 0;
+  virtual Status set_outer_position(PhysicalPosition position) = 0;
+  virtual Result<double> scale_factor() = 0;
+  // Nothing when the window is on no monitor.
+  virtual Result<std::optional<MonitorInfo>> current_monitor() = 0;
+  virtual Result<std::optional<MonitorInfo>> primary_monitor() = 0;
+  virtual Result<NativeWindowId> native_handle() = 0;
+  // Runs script in the page; only the failure to hand it over is reported.
+  virtual Status eval(const std::string& script) = 0;
+};
+
+// ---- Tray --------------------------------------------------------------
+
+struct TrayMenuEntry {
+  std::string id;       // empty for a separator
+  std::string label;
+  bool separator = false;
+};
+
+enum class TrayIconEventKind { kClick, kDoubleClick, kEnter, kMove, kLeave };
+enum class MouseButton { kLeft, kRight, kMiddle };
+enum class MouseButtonState { kUp, kDown };
+
+struct TrayIconEvent {
+  TrayIconEventKind kind = TrayIconEventKind::kClick;
+  MouseButton button = MouseButton::kLeft;
+  MouseButtonState state = MouseButtonState::kUp;
+};
+
+class AppHandle;
+
+struct TraySpec {
+  std::string id;
+  std::string tooltip;
+  std::vector<TrayMenuEntry> menu;
+  std::optional<RgbaImage> icon;
+  // Both run on the event-loop thread.
+  std::function<void(const std::string& item_id)> on_menu;
+  std::function<void(const TrayIconEvent&)> on_icon;
+};
+
+// ---- Window drag-and-drop and run events -------------------------------
+
+enum class DragDropKind { kEnter, kOver, kDrop, kLeave };
+
+struct DragDropEvent {
+  DragDropKind kind = DragDropKind::kEnter;
+  // Raw path bytes as the system gave them (may be invalid UTF-8); empty for
+  // over and leave.
+  std::vector<std::string> paths;
+  PhysicalPosition position;
+};
+
+enum class RunEventKind { kReady, kExitRequested, kExit };
+
+struct RunEvent {
+  RunEventKind kind = RunEventKind::kReady;
+  int exit_code = 0;
+};
+
+// ---- Application handle ------------------------------------------------
+
+// The host's shared handle to the running application. Cheap to clone (a
+// shared pointer); every worker holds its own clone.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+  // Null when no window has that label.
+  virtual std::shared_ptr<Window> get_window(std::string_view label) = 0;
+  // Hands the event to every listener of that name in the page. Never blocks;
+  // events from one thread arrive in the order emitted. Returns whether the
+  // event could be handed over (callers drop the answer).
+  virtual Status emit(const std::string& event, const std::string& payload_json) = 0;
+  // Asks the event loop to end the process with `code`; returns at once.
+  virtual void exit(int code) = 0;
+  // The application's default window icon, when it has one.
+  virtual std::optional<RgbaImage> default_window_icon() = 0;
+  // Builds the tray icon with its menu; fails when no tray host is there.
+  virtual Status build_tray(const TraySpec& spec) = 0;
+  // Runs `fn` on the event-loop thread (at once when already on it).
+  virtual void run_on_event_loop(std::function<void()> fn) = 0;
+  virtual bool on_event_loop_thread() const = 0;
+};
+
+using AppHandlePtr = std::shared_ptr<AppHandle>;
+
+inline AppHandlePtr clone_app_handle(const AppHandlePtr& app) { return app; }
+
+// ---- Invokes -----------------------------------------------------------
+
+// The framework's end of one invoke; answers reach the page whichever
+// thread calls them.
+class InvokeResolver {
+ public:
+  virtual ~InvokeResolver() = default;
+  virtual void resolve_json(const std::string& json_text) = 0;
+  virtual void reject_json(const std::string& json_text) = 0;
+};
+
+// One command call from the page: name, arguments and a reply that is
+// answered exactly once (later answers are ignored). Copyable; copies share
+// the reply, so a task may carry it to another thread.
+class Invoke {
+ public:
+  Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app,
+         bool raw_payload = false);
+
+  const std::string& command() const { return state_->command; }
+  // The arguments object (an empty object when none were given).
+  const Json& args() const { return state_->args; }
+  // True when the page sent raw bytes instead of a JSON object.
+  bool has_raw_payload() const { return state_->raw_payload; }
+  // Null when the framework cannot supply the handle.
+  const AppHandlePtr& app() const { return state_->app; }
+
+  void resolve(const Json& value) const;
+  void resolve(const OrderedJson& value) const;
+  // Rejects with `error_text` as a JSON string.
+  void reject(const std::string& error_text) const;
+  bool answered() const { return state_->answered.load(); }
+
+ private:
+  struct State {
+    std::string command;
+    Json args;
+    std::shared_ptr<InvokeResolver> resolver;
+    AppHandlePtr app;
+    bool raw_payload = false;
+    std::atomic<bool> answered{false};
+  };
+  bool claim() const;
+  std::shared_ptr<State> state_;
+};
+
+// The text of the framework's own rejection for a command nobody handles.
+std::string command_not_found_error(const std::string& command);
+
+// ---- Builder and event loop ---------------------------------------------
+
+struct AppDefinition {
+  ApplicationConfig config;
+  // Called on the event-loop thread for every invoke; false = not handled,
+  // and the framework rejects with `command_not_found_error`.
+  std::function<bool(Invoke)> command_handler;
+  // Window drag-and-drop events of the window "main" (event-loop thread).
+  std::function<void(const AppHandlePtr&, const DragDropEvent&)> drag_drop_handler;
+  // Runs once on the event-loop thread after the windows exist, before any
+  // other event.
+  std::function<Status(const AppHandlePtr&)> setup;
+  std::function<void(const AppHandlePtr&, const RunEvent&)> run_event_handler;
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Runs the event loop on the calling (main) thread; ends the process.
+  [[noreturn]] virtual void run() = 0;
+  virtual AppHandlePtr handle() = 0;
+};
+
+// Builds the application (the real framework): display, web context, asset
+// scheme. Fails with the framework's error text, e.g. when no display can be
+// opened.
+Result<std::unique_ptr<Application>> build_application(AppDefinition definition);
+
+}  // namespace zarvel

@@ -1,0 +1,54 @@
+#include "platform/framework.h"
+
+namespace zarvel {
+
+Invoke::Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app,
+               bool raw_payload)
+    : state_(std::make_shared<State>()) {
+  state_->command = std::move(command);
+  state_->args = args.is_object() ? std::move(args) : Json::object();
+  state_->resolver = std::move(resolver);
+  state_->app = std::move(app);
+  state_->raw_payload = raw_payload;
+}
+
+bool Invoke::claim() const {
+  bool expected = false;
+  return state_->answered.compare_exchange_strong(expected, true);
+}
+
+void Invoke::resolve(const Json& value) const {
+  if (!claim()) return;
+  std::string text;
+  if (dump_json(value, &text)) {
+    state_->resolver->resolve_json(text);
+  } else {
+    state_->resolver->reject_json("\"the reply could not be encoded as JSON\"");
+  }
+}
+
+void Invoke::resolve(const OrderedJson& value) const {
+  if (!claim()) return;
+  std::string text;
+  if (dump_json(value, &text)) {
+    state_->resolver->resolve_json(text);
+  } else {
+    state_->resolver->reject_json("\"the reply could not be encoded as JSON\"");
+  }
+}
+
+void Invoke::reject(const std::string& error_text) const {
+  if (!claim()) return;
+  std::string text;
+  if (!dump_json(Json(error_text), &text)) {
+    // Invalid UTF-8 in an error text: keep the rejection, lose the detail.
+    text = "\"error text could not be encoded\"";
+  }
+  state_->resolver->reject_json(text);
+}
+
+std::string command_not_found_error(const std::string& command) {
+  return "command " + command + " not found";
+}
+
+}  // namespace zarvel
