@@ -87,6 +87,8 @@ struct ApplicationConfig {
   bool with_global_api_object = true;
   std::string content_security_policy;  // sent with every served page
   AssetTable assets{{}};
+  // PNG bytes of the default window icon; empty = no icon.
+  std::string window_icon_png;
 };
 
 // Builds the fixed configuration, embedded assets included.

@@ -218,6 +218,12 @@ struct AppDefinition {
   // other event.
   std::function<Status(const AppHandlePtr&)> setup;
   std::function<void(const AppHandlePtr&, const RunEvent&)> run_event_handler;
+  // End-to-end test seam, empty in normal runs: a script added to the page
+  // at document start after the global API object, and the file that its
+  // messages (window.webkit.messageHandlers.zarvelTest) are appended to, one
+  // line each.
+  std::string test_script;
+  std::string test_report_path;
 };
 
 class Application {

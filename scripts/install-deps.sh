@@ -7,9 +7,13 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libpng-dev libssl-dev
+  libicu-dev
   libx11-dev libxtst-dev libxi-dev libxss-dev
+  libxcb1-dev
+  libxrandr-dev
   libgtest-dev libgmock-dev
   xvfb xcompmgr hsetroot xdotool x11-utils xauth dbus-x11
+  imagemagick
   chromium nodejs npm python3
 )
 

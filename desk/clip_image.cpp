@@ -1,0 +1,80 @@
+#include "desk/clip_image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zarvel {
+
+uint64_t image_fingerprint(uint64_t width, uint64_t height, std::span<const uint8_t> pixels) {
+  uint64_t h = 0xcbf29ce484222325ull ^ ((width << 32) | height);
+  const size_t step = std::max<size_t>(pixels.size() / 65536, 1);
+  for (size_t i = 0; i < pixels.size(); i += step) {
+    h ^= pixels[i];
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+ThumbSize thumbnail_size(uint32_t width, uint32_t height) {
+  double scale = std::min({480.0 / width, 270.0 / height, 1.0});
+  // std::round rounds halves away from zero.
+  auto side = [&](uint32_t v) {
+    return static_cast<uint32_t>(std::max(1.0, std::round(static_cast<double>(v) * scale)));
+  };
+  return {side(width), side(height)};
+}
+
+RgbaImage reduce_area_average(const RgbaImage& src, ThumbSize to) {
+  const uint32_t W = src.width, H = src.height, w = to.width, h = to.height;
+  const float rx = static_cast<float>(W) / static_cast<float>(w);
+  const float ry = static_cast<float>(H) / static_cast<float>(h);
+
+  // Column spans are the same for every row: work them out once.
+  std::vector<uint32_t> col_first(w), col_end(w);
+  for (uint32_t x = 0; x < w; ++x) {
+    float a = static_cast<float>(x) * rx;
+    uint32_t first = std::min(static_cast<uint32_t>(std::ceil(a)), W - 1);
+    uint32_t end = std::min(std::max(static_cast<uint32_t>(std::ceil(a + rx)), first), W);
+    col_first[x] = first;
+    col_end[x] = end;
+  }
+
+  RgbaImage out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(size_t{w} * h * 4);
+  std::vector<uint64_t> column_sums(size_t{W} * 4);
+  for (uint32_t y = 0; y < h; ++y) {
+    float a = static_cast<float>(y) * ry;
+    uint32_t first = std::min(static_cast<uint32_t>(std::ceil(a)), H - 1);
+    uint32_t end = std::min(std::max(static_cast<uint32_t>(std::ceil(a + ry)), first), H);
+    // Sum the block's rows per source column, then the columns per block.
+    std::fill(column_sums.begin(), column_sums.end(), 0);
+    for (uint32_t sy = first; sy < end; ++sy) {
+      const uint8_t* row = src.pixels.data() + size_t{sy} * W * 4;
+      for (size_t i = 0; i < size_t{W} * 4; ++i) column_sums[i] += row[i];
+    }
+    const uint64_t rows = end - first;
+    for (uint32_t x = 0; x < w; ++x) {
+      uint64_t sum[4] = {0, 0, 0, 0};
+      for (uint32_t sx = col_first[x]; sx < col_end[x]; ++sx) {
+        for (int c = 0; c < 4; ++c) sum[c] += column_sums[size_t{sx} * 4 + c];
+      }
+      const uint64_t n = rows * (col_end[x] - col_first[x]);
+      uint8_t* dst = out.pixels.data() + (size_t{y} * w + x) * 4;
+      for (int c = 0; c < 4; ++c) {
+        dst[c] = n == 0 ? 0 : static_cast<uint8_t>(std::min<uint64_t>((sum[c] + n / 2) / n, 255));
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> encode_rgba_png(PngCodec& codec, std::span<const uint8_t> pixels,
+                                                    uint32_t width, uint32_t height) {
+  auto png = codec.encode_rgba(pixels, width, height, PngCompression::kFast);
+  if (!png.ok()) return std::nullopt;
+  return std::move(png).value();
+}
+
+}  // namespace zarvel

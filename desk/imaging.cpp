@@ -1,0 +1,86 @@
+#include "desk/imaging.h"
+
+#include <cstdlib>
+
+#include "desk/utf8.h"
+
+namespace zarvel {
+
+std::string base64_encode(std::span<const uint8_t> bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    out.push_back(kAlphabet[v >> 18]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(kAlphabet[(v >> 6) & 63]);
+    out.push_back(kAlphabet[v & 63]);
+  }
+  size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    uint32_t v = uint32_t{bytes[i]} << 16;
+    if (rest == 2) v |= uint32_t{bytes[i + 1]} << 8;
+    out.push_back(kAlphabet[v >> 18]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+std::string data_url(std::string_view mime, std::span<const uint8_t> bytes) {
+  std::string out = "data:";
+  out.append(mime);
+  out.append(";base64,");
+  out.append(base64_encode(bytes));
+  return out;
+}
+
+std::optional<std::string> sniff_image_mime(std::span<const uint8_t> b) {
+  auto starts = [&](std::string_view magic) {
+    if (b.size() < magic.size()) return false;
+    for (size_t i = 0; i < magic.size(); ++i) {
+      if (b[i] != static_cast<uint8_t>(magic[i])) return false;
+    }
+    return true;
+  };
+  if (starts("\x89PNG")) return "image/png";
+  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+  if (starts("GIF8")) return "image/gif";
+  // 13 bytes, not 12: a bare RIFF/WEBP header without any payload is refused.
+  if (b.size() >= 13 && starts("RIFF") && b[8] == 'W' && b[9] == 'E' && b[10] == 'B' && b[11] == 'P') {
+    return "image/webp";
+  }
+  return std::nullopt;
+}
+
+std::string expand_env_vars(std::string_view text) {
+  std::string out;
+  size_t pos = 0;
+  while (true) {
+    size_t open = text.find('%', pos);
+    if (open == std::string_view::npos) {
+      out.append(text.substr(pos));
+      return out;
+    }
+    out.append(text.substr(pos, open - pos));
+    size_t close = text.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      out.append(text.substr(open));
+      return out;
+    }
+    std::string name(text.substr(open + 1, close - open - 1));
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (value != nullptr && is_valid_utf8(value)) {
+      out.append(value);
+    } else {
+      out.append("%").append(name).append("%");
+    }
+    pos = close + 1;
+  }
+}
+
+}  // namespace zarvel

@@ -1,0 +1,31 @@
+// Small image and path helpers shared by everything that sends images to the
+// front end: Base64, data URLs, MIME sniffing and %NAME% expansion.
+//
+// Free functions without shared state: safe from any thread. None can fail.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvel {
+
+// RFC 4648 standard alphabet, "=" padding, no line breaks.
+std::string base64_encode(std::span<const uint8_t> bytes);
+
+// "data:" + mime + ";base64," + Base64 of the bytes.
+std::string data_url(std::string_view mime, std::span<const uint8_t> bytes);
+
+// "image/png", "image/jpeg", "image/gif" or "image/webp" from the leading
+// bytes; nothing when they are none of these.
+std::optional<std::string> sniff_image_mime(std::span<const uint8_t> bytes);
+
+// Every %NAME% naming a set environment variable with a valid UTF-8 value is
+// replaced by that value; everything else (unknown names, "%%", a lone "%")
+// stays as it is. Inserted values are not scanned again.
+std::string expand_env_vars(std::string_view text);
+
+}  // namespace zarvel

@@ -1,0 +1,80 @@
+#include "desk/imaging.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace zarvel {
+namespace {
+
+std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(Base64, EncodesRfc4648VectorsWithPadding) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(base64_encode(bytes(c.in)), c.out) << c.in;
+  // The two characters beyond the letters and digits, no line breaks.
+  std::vector<uint8_t> high = {0xFB, 0xFF, 0xBF};
+  EXPECT_EQ(base64_encode(high), "+/+/");
+  EXPECT_EQ(base64_encode(std::vector<uint8_t>(100, 0)).size(), 136u);
+  EXPECT_EQ(base64_encode(std::vector<uint8_t>(100, 0)).find('\n'), std::string::npos);
+}
+
+TEST(DataUrl, IsSchemeMimeBase64AndNothingElse) {
+  EXPECT_EQ(data_url("image/png", bytes("foo")), "data:image/png;base64,Zm9v");
+  EXPECT_EQ(data_url("image/png", {}), "data:image/png;base64,");
+}
+
+TEST(SniffImageMime, DecidesOnLeadingBytesAtTheBoundaries) {
+  std::string riff12 = std::string("RIFF") + std::string("\x10\0\0\0", 4) + "WEBP";
+  struct Case {
+    std::string in;
+    std::optional<std::string> mime;
+  } cases[] = {
+      {"\x89PNG", "image/png"},
+      {"\x89PN", std::nullopt},
+      {"\xFF\xD8\xFF", "image/jpeg"},
+      {"\xFF\xD8", std::nullopt},
+      {"GIF8", "image/gif"},
+      {"GIF", std::nullopt},
+      {riff12, std::nullopt},
+      {riff12 + "V", "image/webp"},
+      {"RIFF\x10\0\0\0WAVEfmt ", std::nullopt},
+      {"", std::nullopt},
+      {"<svg", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sniff_image_mime(bytes(c.in)), c.mime) << c.in;
+}
+
+TEST(ExpandEnvVars, ReplacesOnlySetNamesAndNeverRescans) {
+  setenv("ZARVEL_T_A", "alpha", 1);
+  setenv("ZARVEL_T_REF", "%ZARVEL_T_A%", 1);
+  setenv("ZARVEL_T_BAD", "\xFF\xFE", 1);
+  unsetenv("ZARVEL_T_UNSET");
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"%ZARVEL_T_A%\\x", "alpha\\x"},
+      {"a%ZARVEL_T_A%b%ZARVEL_T_A%c", "aalphabalphac"},
+      {"%ZARVEL_T_UNSET%\\x", "%ZARVEL_T_UNSET%\\x"},
+      {"%%", "%%"},
+      {"100% sure", "100% sure"},
+      {"%ZARVEL_T_REF%", "%ZARVEL_T_A%"},  // the inserted value is not expanded again
+      {"%ZARVEL_T_BAD%", "%ZARVEL_T_BAD%"},  // not valid text: left alone
+      {"%ZARVEL_T_UNSET%ZARVEL_T_A%", "%ZARVEL_T_UNSET%ZARVEL_T_A%"},
+      {"x%ZARVEL_T_A%%", "xalpha%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand_env_vars(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,40 @@
+// Self-update. A stand-in until the service is built: it never checks, so nothing is offered.
+
+import { invoke } from '../bridge.js';
+
+/** The update state shared with the start-up module and the settings panel. */
+export const update = {
+  current: '1.0.0',
+  latest: null,
+  status: 'idle',
+  error: '',
+  checkedAt: 0,
+  links: {},
+  progress: null,
+  installed: true,
+};
+
+/** Starts the update checks; called once at start-up. */
+export async function startUpdates() {}
+
+/** Reads the update feed; resolves to `update`. */
+export async function checkForUpdates() {
+  return update;
+}
+
+/** Installs the latest version. */
+export async function installUpdate() {}
+
+/** Puts the latest offer off. */
+export function dismissUpdate() {}
+
+/** Whether this copy can install an update by itself. */
+export function canSelfUpdate() {
+  return update.installed !== false;
+}
+
+/** Opens a safe https link in the browser; anything else does nothing. */
+export function openLink(url) {
+  if (typeof url !== 'string' || !/^https:\/\/[^\s]+$/i.test(url.trim())) return;
+  invoke('open_url', { url: url.trim() }).catch((e) => console.error('openLink', e));
+}

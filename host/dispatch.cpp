@@ -1,0 +1,86 @@
+#include "host/dispatch.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "config/application_config.h"
+#include "desk/clipboard.h"
+#include "host/async_commands.h"
+#include "host/autostart.h"
+#include "host/command_args.h"
+#include "host/cursor.h"
+#include "host/exit.h"
+#include "host/inline_commands.h"
+#include "host/pending.h"
+
+namespace zarvel {
+namespace {
+
+using Handler = void (*)(const Invoke&);
+
+void app_version(const Invoke& invoke) { invoke.resolve(Json(app_version_text())); }
+
+void clip_images(const Invoke& invoke) {
+  auto on = arg_bool(invoke, "on");
+  if (!on.ok()) return invoke.reject(on.error());
+  set_clip_images_on(on.value());
+  invoke.resolve(Json(nullptr));
+}
+
+void start_task(const Invoke& invoke) { spawn_async_command(invoke, async_command_task(invoke.command())); }
+
+// Every command of the program. A command whose body is not built yet points
+// at `answer_not_available_yet`; the unit that brings the body replaces it here.
+const std::unordered_map<std::string_view, Handler>& command_table() {
+  static const std::unordered_map<std::string_view, Handler> table = {
+      // Answered here (inline_commands.h).
+      {"app_ready", app_ready},
+      {"app_installed", app_installed},
+      {"open_url", open_url},
+      {"set_drag_capture", set_drag_capture},
+      {"set_always_on_top", set_always_on_top},
+      {"set_app_hotkeys", set_app_hotkeys},
+      {"sys_detail", sys_detail},
+      {"media_cmd", media_cmd},
+      {"volume_set", volume_set},
+      {"volume_mute", volume_mute},
+      {"mic_mute", mic_mute},
+      {"brightness_set", brightness_set},
+      {"clip_set", clip_set},
+      {"clip_forget", clip_forget},
+      // Bodies of other units.
+      {"quit_app", quit_app},
+      {"app_version", app_version},
+      {"autostart_get", autostart_get},
+      {"autostart_set", autostart_set},
+      {"set_hit_rect", set_hit_rect},
+      {"meeting_action", answer_not_available_yet},  // monitors/meeting
+      {"clip_images", clip_images},
+      {"file_info", answer_not_available_yet},       // desk/shelf
+      {"open_path", answer_not_available_yet},       // desk/shelf
+      {"reveal_path", answer_not_available_yet},     // desk/shelf
+      {"shelf_drag", answer_not_available_yet},      // desk/shelf
+      {"launch_app", answer_not_available_yet},      // desk/apps
+      // Asynchronous tasks (async_commands.cpp).
+      {"clip_set_image", start_task},
+      {"clip_save_image", start_task},
+      {"pick_files", start_task},
+      {"apps_list", start_task},
+      {"app_icons", start_task},
+      {"http_get", start_task},
+      {"update_install", start_task},
+  };
+  return table;
+}
+
+}  // namespace
+
+bool dispatch_command(Invoke invoke) {
+  const auto& table = command_table();
+  auto it = table.find(invoke.command());
+  if (it == table.end()) return false;
+  it->second(invoke);
+  return true;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,124 @@
+#include "host/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "host/command_args.h"
+#include "host/test_services.h"
+
+namespace zarvel {
+namespace {
+
+class DispatchTest : public HostTest {
+ protected:
+  // Dispatches `command` with arguments given as raw JSON text, as the page
+  // sends them.
+  FakeInvoke call(const std::string& command, const std::string& args_json = "{}") {
+    auto c = make_fake_invoke(command, Json::parse(args_json), app);
+    EXPECT_TRUE(dispatch_command(c.invoke)) << command;
+    EXPECT_TRUE(c.resolver->answered()) << command;
+    return c;
+  }
+};
+
+TEST_F(DispatchTest, knows_exactly_the_program_commands) {
+  const char* names[] = {"app_ready", "quit_app", "app_installed", "app_version", "open_url", "autostart_get",
+                         "autostart_set", "set_hit_rect", "set_drag_capture", "set_always_on_top",
+                         "set_app_hotkeys", "sys_detail", "media_cmd", "volume_set", "volume_mute", "mic_mute",
+                         "brightness_set", "meeting_action", "clip_set", "clip_images", "clip_forget",
+                         "clip_set_image", "clip_save_image", "file_info", "open_path", "reveal_path",
+                         "shelf_drag", "pick_files", "apps_list", "app_icons", "launch_app", "http_get",
+                         "update_install"};
+  ASSERT_EQ(std::size(names), 33u);
+  // A handled name takes the invoke; the app handle is left out so nothing
+  // with effects (quit, tray, window) runs.
+  for (const char* name : names) {
+    auto c = make_fake_invoke(name, Json::object(), nullptr);
+    EXPECT_TRUE(dispatch_command(c.invoke)) << name;
+  }
+  for (const char* name : {"App_Ready", "APP_READY", "app_read", "app_readyy", "mic_mut", "update_install_",
+                           "", "7_bytes", "eighteen_bytes_xyz"}) {
+    auto c = make_fake_invoke(name, Json::object(), app);
+    EXPECT_FALSE(dispatch_command(c.invoke)) << name;
+    EXPECT_FALSE(c.resolver->answered()) << name;
+  }
+}
+
+TEST_F(DispatchTest, whole_numbers_accept_only_integers_in_range) {
+  struct Case {
+    const char* raw;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"0", true}, Case{"255", true}, Case{"150", true}, Case{"3.0", false},
+                        Case{"50.5", false}, Case{"1e2", false}, Case{"-1", false}, Case{"256", false},
+                        Case{"\"7\"", false}, Case{"null", false}, Case{"true", false},
+                        Case{"18446744073709551615", false}, Case{"-9223372036854775808", false}}) {
+    brightness.values.clear();
+    auto r = call("brightness_set", std::string(R"({"value":)") + c.raw + "}");
+    if (c.accepted) {
+      EXPECT_EQ(r.resolver->value(), Json(nullptr)) << c.raw;
+      EXPECT_EQ(brightness.values.size(), 1u) << c.raw;
+    } else {
+      EXPECT_EQ(r.resolver->error_text(),
+                "invalid args `value` for command `brightness_set`: expected a whole number from 0 to 255")
+          << c.raw;
+      EXPECT_TRUE(brightness.values.empty()) << "the body must not run for " << c.raw;
+    }
+  }
+}
+
+TEST_F(DispatchTest, brightness_is_clamped_to_100) {
+  call("brightness_set", R"({"value":150})");
+  call("brightness_set", R"({"value":0})");
+  call("brightness_set", R"({"value":100})");
+  EXPECT_EQ(brightness.values, (std::vector<uint8_t>{100, 0, 100}));
+}
+
+TEST_F(DispatchTest, whole_number_ranges_of_the_wider_kinds) {
+  auto make = [](const std::string& raw) { return make_fake_invoke("x", Json::parse(R"({"n":)" + raw + "}")).invoke; };
+  EXPECT_TRUE(arg_whole(make("4294967295"), "n", 0, kU32Max).ok());
+  EXPECT_FALSE(arg_whole(make("4294967296"), "n", 0, kU32Max).ok());
+  EXPECT_EQ(arg_whole(make("-2147483648"), "n", kI32Min, kI32Max).value(), kI32Min);
+  EXPECT_FALSE(arg_whole(make("2147483648"), "n", kI32Min, kI32Max).ok());
+  EXPECT_FALSE(arg_whole(make("64.0"), "n", kI32Min, kI32Max).ok());
+}
+
+TEST_F(DispatchTest, missing_and_null_optionals_mean_not_given) {
+  auto [tx, rx] = make_channel<MediaCommand>();
+  MEDIA_COMMAND_TX.store_if_empty(std::move(tx));
+  call("media_cmd", R"({"action":"seek"})");
+  call("media_cmd", R"({"action":"seek","value":null})");
+  call("media_cmd", R"({"action":"seek","value":1500.5})");
+  EXPECT_EQ(rx.try_recv(), (MediaCommand{MediaAction::kSeek, 0}));
+  EXPECT_EQ(rx.try_recv(), (MediaCommand{MediaAction::kSeek, 0}));
+  EXPECT_EQ(rx.try_recv(), (MediaCommand{MediaAction::kSeek, 1500.5}));
+}
+
+TEST_F(DispatchTest, first_bad_key_is_named_and_nothing_is_sent) {
+  auto [tx, rx] = make_channel<MediaCommand>();
+  MEDIA_COMMAND_TX.store_if_empty(std::move(tx));
+  EXPECT_EQ(call("media_cmd", R"({"action":5,"value":"x"})").resolver->error_text(),
+            "invalid args `action` for command `media_cmd`: expected a string");
+  EXPECT_EQ(call("media_cmd", R"({"action":"next","value":"10"})").resolver->error_text(),
+            "invalid args `value` for command `media_cmd`: expected a number");
+  EXPECT_EQ(call("media_cmd", R"({})").resolver->error_text(),
+            "invalid args `action` for command `media_cmd`: missing required key");
+  EXPECT_FALSE(rx.try_recv().has_value());
+}
+
+TEST_F(DispatchTest, raw_byte_payload_is_an_argument_error) {
+  auto c = make_fake_invoke("sys_detail", Json::object(), app);
+  Invoke raw("sys_detail", Json::object(), c.resolver, app, /*raw_payload=*/true);
+  ASSERT_TRUE(dispatch_command(raw));
+  EXPECT_EQ(c.resolver->error_text().rfind("invalid args `on` for command `sys_detail`", 0), 0u);
+  EXPECT_FALSE(SYS_DETAIL.load());
+}
+
+TEST_F(DispatchTest, commands_without_a_body_yet_say_so) {
+  for (const char* name : {"meeting_action", "file_info", "open_path", "reveal_path", "shelf_drag",
+                           "launch_app"}) {
+    EXPECT_EQ(call(name).resolver->error_text(), std::string("`") + name + "` is not available yet");
+  }
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,26 @@
+#include "host/event_cache.h"
+
+namespace zarvel {
+
+EventCache EVENT_CACHE;
+
+void emit_cached(const AppHandlePtr& app, const std::string& name, const Json& payload) {
+  std::string text;
+  if (!dump_json(payload, &text)) return;
+  std::lock_guard<std::mutex> lock(EVENT_CACHE.mu);
+  EVENT_CACHE.payloads[name] = text;
+  if (app) (void)app->emit(name, text);
+}
+
+void replay_event_cache(const AppHandlePtr& app) {
+  std::lock_guard<std::mutex> lock(EVENT_CACHE.mu);
+  if (!app) return;
+  for (const auto& [name, text] : EVENT_CACHE.payloads) (void)app->emit(name, text);
+}
+
+void clear_event_cache_for_testing() {
+  std::lock_guard<std::mutex> lock(EVENT_CACHE.mu);
+  EVENT_CACHE.payloads.clear();
+}
+
+}  // namespace zarvel

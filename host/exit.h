@@ -1,0 +1,39 @@
+// The ways out of the running program and the one child process that must
+// not outlive them: the brightness reader, kept in `BRIGHTNESS_HELPER`.
+// `quit_app`, the tray's "quit" and the update's delayed exit stop it and
+// then ask the event loop to end with exit code 0; the run-event handler
+// stops it again (a no-op by then) whenever the event loop ends.
+//
+// Threads: `stop_brightness_helper` is safe from any thread, any number of
+// times. `quit_app` and `on_run_event` run on the event-loop thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "platform/child_process.h"
+#include "platform/framework.h"
+
+namespace zarvel {
+
+struct BrightnessHelperSlot {
+  std::mutex mu;
+  std::unique_ptr<ChildProcess> child;  // empty until the brightness reader starts one
+};
+
+extern BrightnessHelperSlot BRIGHTNESS_HELPER;
+
+// Takes the child out of the slot and ends it; its handles are closed and it
+// is not waited for. Failures are ignored.
+void stop_brightness_helper();
+
+// Asks the event loop to end the process with `code`; returns at once.
+void app_exit(const AppHandlePtr& app, int code);
+
+// The command: stops the helper, asks for exit code 0, replies null.
+void quit_app(const Invoke& invoke);
+
+// The run-event handler given to the event loop.
+void on_run_event(const AppHandlePtr& app, const RunEvent& event);
+
+}  // namespace zarvel

@@ -1,0 +1,180 @@
+#include "host/inline_commands.h"
+
+#include <cmath>
+#include <limits>
+
+#include "desk/clipboard.h"
+#include "host/command_args.h"
+#include "host/event_cache.h"
+#include "host/state.h"
+#include "host/win.h"
+#include "platform/services.h"
+#include "desk/utf8.h"
+
+namespace zarvel {
+namespace {
+
+void reply_null(const Invoke& invoke) { invoke.resolve(Json(nullptr)); }
+
+// The nearest 32-bit float with the sign kept; beyond the float range that
+// is an infinity (a plain cast would be undefined there).
+float to_f32(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+// The "application handle" argument: null when the framework has none.
+bool require_app(const Invoke& invoke) {
+  if (invoke.app()) return true;
+  invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
+  return false;
+}
+
+}  // namespace
+
+void mic_mute(const Invoke& invoke) {
+  AUDIO_COMMAND_TX.send({AudioCommand::Kind::kToggleMicMute, 0.0f});
+  reply_null(invoke);
+}
+
+void volume_mute(const Invoke& invoke) {
+  AUDIO_COMMAND_TX.send({AudioCommand::Kind::kToggleMute, 0.0f});
+  reply_null(invoke);
+}
+
+void volume_set(const Invoke& invoke) {
+  auto level = arg_number(invoke, "level");
+  if (!level.ok()) return invoke.reject(level.error());
+  AUDIO_COMMAND_TX.send({AudioCommand::Kind::kSetLevel, to_f32(level.value())});
+  reply_null(invoke);
+}
+
+void media_cmd(const Invoke& invoke) {
+  auto action = arg_text(invoke, "action");
+  if (!action.ok()) return invoke.reject(action.error());
+  auto value = arg_optional_number(invoke, "value");
+  if (!value.ok()) return invoke.reject(value.error());
+  const std::string& a = action.value();
+  MediaCommand command;
+  if (a == "play_pause") {
+    command.action = MediaAction::kPlayPause;
+  } else if (a == "next") {
+    command.action = MediaAction::kNext;
+  } else if (a == "prev") {
+    command.action = MediaAction::kPrev;
+  } else if (a == "seek") {
+    command.action = MediaAction::kSeek;
+    command.value = value.value().value_or(0.0);
+  } else {
+    return reply_null(invoke);  // unknown actions are ignored
+  }
+  MEDIA_COMMAND_TX.send(command);
+  reply_null(invoke);
+}
+
+void brightness_set(const Invoke& invoke) {
+  auto value = arg_whole(invoke, "value", 0, kU8Max);
+  if (!value.ok()) return invoke.reject(value.error());
+  const auto percent = static_cast<uint8_t>(std::min<int64_t>(value.value(), 100));
+  platform_services().brightness->set_percent(percent);
+  reply_null(invoke);
+}
+
+void sys_detail(const Invoke& invoke) {
+  auto on = arg_bool(invoke, "on");
+  if (!on.ok()) return invoke.reject(on.error());
+  SYS_DETAIL.store(on.value());
+  reply_null(invoke);
+}
+
+void clip_set(const Invoke& invoke) {
+  auto text = arg_text(invoke, "text");
+  if (!text.ok()) return invoke.reject(text.error());
+  Status written = platform_services().clipboard->write_text(text.value());
+  if (!written.ok()) return invoke.reject(written.error());
+  reply_null(invoke);
+}
+
+void clip_forget(const Invoke& invoke) {
+  auto id = arg_optional_whole(invoke, "id", 0, kU32Max);
+  if (!id.ok()) return invoke.reject(id.error());
+  std::optional<uint32_t> which;
+  if (id.value()) which = static_cast<uint32_t>(*id.value());
+  forget_clip_images(which);
+  reply_null(invoke);
+}
+
+bool is_openable_https_url(std::string_view url) {
+  if (url.size() < 8 || url.size() > 2047) return false;
+  if (url.substr(0, 8) != "https://") return false;
+  for (unsigned char c : url) {
+    if (c < 0x21 || c > 0x7E) return false;
+    switch (c) {
+      case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void open_url(const Invoke& invoke) {
+  auto url = arg_text(invoke, "url");
+  if (!url.ok()) return invoke.reject(url.error());
+  const std::string trimmed(trim_unicode_white_space(url.value()));
+  if (!is_openable_https_url(trimmed)) return invoke.reject(kOnlyHttpsError);
+  if (auto failure = platform_services().links->open(trimmed)) {
+    return invoke.reject("couldn't open the link (error " + std::to_string(*failure) + ")");
+  }
+  reply_null(invoke);
+}
+
+void app_ready(const Invoke& invoke) {
+  if (!require_app(invoke)) return;
+  replay_event_cache(invoke.app());
+  reply_null(invoke);
+}
+
+void set_app_hotkeys(const Invoke& invoke) {
+  auto on = arg_bool(invoke, "on");
+  if (!on.ok()) return invoke.reject(on.error());
+  APP_HOTKEYS.exchange(on.value());
+  // Posted on every call, also without a change: the hotkey thread ignores
+  // a repeated state, and a thread not yet running reads the flag at start.
+  if (uint64_t thread = HOTKEY_THREAD_ID.load()) post_hotkey_message(thread, on.value());
+  reply_null(invoke);
+}
+
+void set_drag_capture(const Invoke& invoke) {
+  auto on = arg_bool(invoke, "on");
+  if (!on.ok()) return invoke.reject(on.error());
+  DRAG_CAPTURE.store(on.value());
+  reply_null(invoke);
+}
+
+void set_always_on_top(const Invoke& invoke) {
+  if (!require_app(invoke)) return;
+  auto on = arg_bool(invoke, "on");
+  if (!on.ok()) return invoke.reject(on.error());
+  ALWAYS_ON_TOP.store(on.value());
+  if (auto window = main_window(invoke.app())) (void)window->set_always_on_top(on.value());
+  if (on.value()) reassert_topmost(invoke.app());
+  reply_null(invoke);
+}
+
+void app_installed(const Invoke& invoke) {
+  Os& os = *platform_services().os;
+  auto exe = os.executable_path();
+  if (!exe.ok()) return invoke.resolve(Json(false));
+  // An installed copy has its uninstaller beside it; a portable one does not.
+  const std::string& path = exe.value();
+  const size_t slash = path.find_last_of("/\\");
+  const std::string uninstaller =
+      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "uninstall.exe";
+  invoke.resolve(Json(os.exists(uninstaller)));
+}
+
+}  // namespace zarvel

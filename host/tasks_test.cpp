@@ -1,0 +1,155 @@
+#include "host/tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "host/dispatch.h"
+#include "host/log.h"
+#include "host/log_panic.h"
+#include "host/test_services.h"
+
+namespace zarvel {
+namespace {
+
+// Waits (without sleeping) until the invoke has its answer.
+bool await_answer(const std::shared_ptr<FakeResolver>& r) {
+  for (int i = 0; i < 200000 && !r->answered(); ++i) std::this_thread::yield();
+  return r->answered();
+}
+
+class TasksTest : public HostTest {
+ protected:
+  TasksTest() {
+    log_dir = std::filesystem::temp_directory_path() /
+              ("zarvel-tasks-test-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(log_dir);
+    set_log_directory_for_testing(log_dir);
+  }
+  ~TasksTest() override {
+    set_log_directory_for_testing({});
+    std::filesystem::remove_all(log_dir);
+  }
+  std::string log_text() {
+    std::ifstream in(log_dir / kLogFileName);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static TaskPreparer body(std::function<Result<OrderedJson>()> fn) {
+    return [fn](const Invoke&) -> Result<TaskBody> { return TaskBody(fn); };
+  }
+  std::filesystem::path log_dir;
+};
+
+TEST_F(TasksTest, tasks_answer_independently_in_the_order_they_finish) {
+  BlockingPool pool;
+  std::promise<void> release_slow;
+  std::shared_future<void> slow_gate = release_slow.get_future().share();
+  auto slow = make_fake_invoke("http_get", Json::object());
+  auto fast = make_fake_invoke("http_get", Json::object());
+  spawn_async_command(slow.invoke, body([slow_gate] {
+                        slow_gate.wait();
+                        return Result<OrderedJson>(OrderedJson("slow"));
+                      }), pool);
+  spawn_async_command(fast.invoke, body([] { return Result<OrderedJson>(OrderedJson("fast")); }), pool);
+
+  ASSERT_TRUE(await_answer(fast.resolver)) << "a slow body must not hold up another task";
+  EXPECT_EQ(fast.resolver->value(), Json("fast"));
+  EXPECT_FALSE(slow.resolver->answered());
+  release_slow.set_value();
+  ASSERT_TRUE(await_answer(slow.resolver));
+  EXPECT_EQ(slow.resolver->value(), Json("slow"));
+}
+
+TEST_F(TasksTest, body_error_text_reaches_the_page_unchanged) {
+  BlockingPool pool;
+  auto call = make_fake_invoke("clip_set_image", Json::object());
+  spawn_async_command(call.invoke, body([] { return Result<OrderedJson>(Error{"image is no longer in memory"}); }),
+                      pool);
+  ASSERT_TRUE(await_answer(call.resolver));
+  EXPECT_EQ(call.resolver->error_text(), "image is no longer in memory");
+}
+
+TEST_F(TasksTest, throwing_body_logs_a_panic_rejects_and_the_pool_keeps_serving) {
+  BlockingPool pool(nullptr, /*max_threads=*/1);
+  auto bad = make_fake_invoke("apps_list", Json::object());
+  spawn_async_command(bad.invoke, body([]() -> Result<OrderedJson> { throw std::runtime_error("index out of range"); }),
+                      pool);
+  ASSERT_TRUE(await_answer(bad.resolver));
+  EXPECT_NE(bad.resolver->error_text().find("apps_list"), std::string::npos);
+  EXPECT_NE(bad.resolver->error_text().find("index out of range"), std::string::npos);
+
+  auto panicking = make_fake_invoke("pick_files", Json::object());
+  spawn_async_command(panicking.invoke, body([]() -> Result<OrderedJson> { panic("broken assumption"); }), pool);
+  ASSERT_TRUE(await_answer(panicking.resolver));
+
+  auto good = make_fake_invoke("apps_list", Json::object());
+  spawn_async_command(good.invoke, body([] { return Result<OrderedJson>(OrderedJson::array()); }), pool);
+  ASSERT_TRUE(await_answer(good.resolver));
+  EXPECT_EQ(good.resolver->value(), Json::array());
+
+  const std::string log = log_text();
+  EXPECT_EQ(log.rfind("panic: ", 0), 0u);
+  EXPECT_NE(log.find("\nindex out of range\n"), std::string::npos);
+  EXPECT_NE(log.find("tasks_test.cpp:"), std::string::npos) << "a panic carries where it was raised";
+  EXPECT_NE(log.find("\nbroken assumption\n"), std::string::npos);
+}
+
+TEST_F(TasksTest, task_that_cannot_start_is_rejected) {
+  BlockingPool pool([](std::function<void()>) -> Status { return Error{"Resource temporarily unavailable"}; });
+  auto call = make_fake_invoke("http_get", Json::object());
+  bool ran = false;
+  spawn_async_command(call.invoke, body([&ran] {
+                        ran = true;
+                        return Result<OrderedJson>(OrderedJson(nullptr));
+                      }), pool);
+  ASSERT_TRUE(call.resolver->answered());
+  EXPECT_NE(call.resolver->error_text().find("could not be started"), std::string::npos);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(TasksTest, queued_task_is_cancelled_when_the_pool_goes_away) {
+  std::vector<std::function<void()>> never_started;
+  auto call = make_fake_invoke("http_get", Json::object());
+  {
+    // Takes the thread body but never runs it: the job stays queued.
+    BlockingPool pool([&](std::function<void()> fn) -> Status {
+      never_started.push_back(std::move(fn));
+      return Status::Ok();
+    });
+    spawn_async_command(call.invoke, body([] { return Result<OrderedJson>(OrderedJson(nullptr)); }), pool);
+    EXPECT_FALSE(call.resolver->answered());
+  }
+  EXPECT_NE(call.resolver->error_text().find("cancelled"), std::string::npos);
+}
+
+TEST_F(TasksTest, argument_errors_come_from_the_task_before_any_body) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"http_get", Json::object(), "url"},
+      {"http_get", Json{{"url", 5}}, "url"},
+      {"clip_save_image", Json{{"id", 3}}, "name"},
+      {"clip_set_image", Json{{"id", -1}}, "id"},
+      {"app_icons", Json{{"targets", Json::array()}, {"size", 64.0}}, "size"},
+      {"app_icons", Json{{"targets", {"a", 1}}}, "targets"},
+      {"update_install", Json{{"url", "u"}, {"sha256", "s"}, {"version", 1}, {"portable", "x"}}, "version"},
+      {"update_install", Json{{"url", "u"}, {"sha256", "s"}, {"version", "1"}, {"portable", "x"}}, "portable"},
+  };
+  for (const Case& c : cases) {
+    auto call = make_fake_invoke(c.command, c.args, app);
+    ASSERT_TRUE(dispatch_command(call.invoke));
+    ASSERT_TRUE(await_answer(call.resolver)) << c.command;
+    const std::string prefix = std::string("invalid args `") + c.key + "` for command `" + c.command + "`: ";
+    EXPECT_EQ(call.resolver->error_text().rfind(prefix, 0), 0u) << call.resolver->error_text();
+  }
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,58 @@
+// Test fixture: installs fakes of every platform service the host's logic
+// reaches through `platform_services()`, and a fresh copy of the
+// process-wide state the commands touch. Included by tests only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "host/event_cache.h"
+#include "host/state.h"
+#include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_framework.h"
+#include "platform/fake/fake_os.h"
+#include "platform/fake/fake_process.h"
+#include "platform/services.h"
+
+namespace zarvel {
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() {
+    PlatformServices s;
+    s.desktop = &desktop;
+    s.privileges = &privileges;
+    s.links = &links;
+    s.brightness = &brightness;
+    s.processes = &processes;
+    s.os = &os;
+    s.clipboard = &clipboard;
+    install_platform_services(s);
+    clear_event_cache_for_testing();
+    AUDIO_COMMAND_TX.reset_for_testing();
+    MEDIA_COMMAND_TX.reset_for_testing();
+    SYS_DETAIL = false;
+    ALWAYS_ON_TOP = true;
+    DRAG_CAPTURE = false;
+    APP_HOTKEYS = false;
+    HOTKEY_THREAD_ID = 0;
+    set_hotkey_message_poster(nullptr);
+  }
+  ~HostTest() override {
+    install_platform_services({});
+    clear_event_cache_for_testing();
+    AUDIO_COMMAND_TX.reset_for_testing();
+    MEDIA_COMMAND_TX.reset_for_testing();
+  }
+
+  FakeDesktop desktop;
+  FakePrivileges privileges;
+  FakeLinkOpener links;
+  FakeBrightnessSetter brightness;
+  FakeProcessLauncher processes;
+  FakeOs os;
+  FakeClipboard clipboard;
+  std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
+};
+
+}  // namespace zarvel

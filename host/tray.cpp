@@ -1,0 +1,79 @@
+#include "host/tray.h"
+
+#include "host/exit.h"
+#include "host/log.h"
+#include "host/win.h"
+#include "platform/json.h"
+
+namespace zarvel {
+
+const std::vector<TrayMenuEntry> TRAY_MENU = {
+    {"open", "Open notch", false},
+    {"settings", "Settings", false},
+    {"pause", "Pause / resume notch", false},
+    {"reload", "Reload view", false},
+    {"updates", "Check for updates", false},
+    {"", "", true},
+    {"quit", "Quit", false},
+};
+
+namespace {
+
+void emit_tray(const AppHandlePtr& app, const std::string& action) {
+  std::string payload;
+  if (dump_json(Json(action), &payload)) (void)app->emit("tray", payload);
+}
+
+}  // namespace
+
+Status build_tray(const AppHandlePtr& app) {
+  TraySpec spec;
+  spec.id = kTrayId;
+  spec.tooltip = kTrayTooltip;
+  spec.menu = TRAY_MENU;
+  // The icon lives as long as the application, which owns it: a weak
+  // reference keeps the two from holding each other.
+  std::weak_ptr<AppHandle> weak = app;
+  spec.on_menu = [weak](const std::string& id) {
+    if (AppHandlePtr a = weak.lock()) on_tray_menu_event(a, id);
+  };
+  spec.on_icon = [weak](const TrayIconEvent& event) {
+    if (AppHandlePtr a = weak.lock()) on_tray_icon_event(a, event);
+  };
+  spec.icon = app->default_window_icon();
+  return app->build_tray(spec);
+}
+
+void on_tray_menu_event(const AppHandlePtr& app, const std::string& item_id) {
+  if (item_id == "quit") {
+    stop_brightness_helper();
+    app_exit(app, 0);
+  } else if (item_id == "reload") {
+    // The reloaded page calls app_ready, which replays the cached events.
+    if (std::shared_ptr<Window> window = main_window(app)) (void)window->eval("location.reload()");
+  } else {
+    emit_tray(app, item_id);
+  }
+}
+
+void on_tray_icon_event(const AppHandlePtr& app, const TrayIconEvent& event) {
+  // Only the release of a left click opens the panel; the press, other
+  // buttons, double clicks and pointer movement are ignored.
+  if (event.kind == TrayIconEventKind::kClick && event.button == MouseButton::kLeft &&
+      event.state == MouseButtonState::kUp) {
+    emit_tray(app, "open");
+  }
+}
+
+void tray_retry_loop(AppHandlePtr app, Clock& clock) {
+  for (int attempt = 0; attempt < kTrayRetryAttempts; ++attempt) {
+    clock.sleep(kTrayRetryDelay);
+    Status built = build_tray(app);
+    if (built.ok()) return;
+    append_log_line("tray retry: " + built.error());
+  }
+}
+
+void tray_retry_loop(AppHandlePtr app) { tray_retry_loop(std::move(app), system_clock()); }
+
+}  // namespace zarvel

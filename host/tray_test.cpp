@@ -1,0 +1,149 @@
+#include "host/tray.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/exit.h"
+#include "host/log.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_framework.h"
+
+namespace zarvel {
+namespace {
+
+class CountingChild : public ChildProcess {
+ public:
+  explicit CountingChild(int* terminated) : terminated_(terminated) {}
+  Status terminate() override {
+    ++*terminated_;
+    return Status::Ok();
+  }
+
+ private:
+  int* terminated_;
+};
+
+class TrayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_dir_ = std::filesystem::temp_directory_path() /
+               ("tray_test_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(log_dir_);
+    std::filesystem::create_directories(log_dir_);
+    set_log_directory_for_testing(log_dir_);
+  }
+  void TearDown() override {
+    set_log_directory_for_testing({});
+    std::filesystem::remove_all(log_dir_);
+  }
+  std::vector<std::string> log_lines() {
+    std::ifstream f(log_dir_ / kLogFileName);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);) lines.push_back(line);
+    return lines;
+  }
+  const TraySpec& built() {
+    EXPECT_EQ(app_->trays_built.size(), 1u);
+    return app_->trays_built.front();
+  }
+
+  std::shared_ptr<FakeApp> app_ = std::make_shared<FakeApp>();
+  std::filesystem::path log_dir_;
+};
+
+TEST_F(TrayTest, icon_carries_its_id_tooltip_menu_and_the_window_icon) {
+  app_->icon = RgbaImage{1, 1, {1, 2, 3, 4}};
+  ASSERT_TRUE(build_tray(app_).ok());
+  const TraySpec& spec = built();
+  EXPECT_EQ(spec.id, "main-tray");
+  EXPECT_EQ(spec.tooltip, "zarvel notch");
+  std::vector<std::string> menu;
+  for (const auto& e : spec.menu) menu.push_back(e.separator ? "---" : e.id + ":" + e.label);
+  EXPECT_EQ(menu, (std::vector<std::string>{"open:Open notch", "settings:Settings",
+                                            "pause:Pause / resume notch", "reload:Reload view",
+                                            "updates:Check for updates", "---", "quit:Quit"}));
+  ASSERT_TRUE(spec.icon);
+  EXPECT_EQ(spec.icon->pixels, (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(spec.on_menu && spec.on_icon);
+}
+
+TEST_F(TrayTest, without_a_window_icon_none_is_set_and_a_failure_is_returned) {
+  app_->tray_results = {Error{"no tray host"}};
+  EXPECT_EQ(build_tray(app_).error(), "no tray host");
+  EXPECT_TRUE(app_->trays_built.empty());
+  ASSERT_TRUE(build_tray(app_).ok());
+  EXPECT_FALSE(built().icon);
+}
+
+TEST_F(TrayTest, menu_choices_reach_the_page_except_reload_and_quit) {
+  ASSERT_TRUE(build_tray(app_).ok());
+  for (const char* id : {"open", "settings", "pause", "updates", "reload", "Quit"}) built().on_menu(id);
+  EXPECT_EQ(app_->payloads_of("tray"), (std::vector<std::string>{"\"open\"", "\"settings\"", "\"pause\"",
+                                                                  "\"updates\"", "\"Quit\""}));
+  EXPECT_EQ(app_->window->scripts, std::vector<std::string>{"location.reload()"});
+  EXPECT_TRUE(app_->exit_codes.empty());
+}
+
+TEST_F(TrayTest, reload_without_a_window_or_a_failing_script_does_nothing) {
+  app_->window->failing = {"eval"};
+  on_tray_menu_event(app_, "reload");
+  app_->window = nullptr;
+  on_tray_menu_event(app_, "reload");
+  EXPECT_TRUE(app_->emitted_snapshot().empty());
+}
+
+TEST_F(TrayTest, quit_stops_the_brightness_reader_and_exits_with_zero) {
+  int terminated = 0;
+  {
+    std::lock_guard<std::mutex> lock(BRIGHTNESS_HELPER.mu);
+    BRIGHTNESS_HELPER.child = std::make_unique<CountingChild>(&terminated);
+  }
+  ASSERT_TRUE(build_tray(app_).ok());
+  built().on_menu("quit");
+  EXPECT_EQ(terminated, 1);
+  EXPECT_EQ(app_->exit_codes, std::vector<int>{0});
+  EXPECT_TRUE(app_->emitted_snapshot().empty());
+}
+
+TEST_F(TrayTest, only_a_released_left_click_opens_the_panel) {
+  using K = TrayIconEventKind;
+  using B = MouseButton;
+  using S = MouseButtonState;
+  ASSERT_TRUE(build_tray(app_).ok());
+  const TrayIconEvent ignored[] = {
+      {K::kClick, B::kLeft, S::kDown},   {K::kClick, B::kRight, S::kUp}, {K::kClick, B::kRight, S::kDown},
+      {K::kClick, B::kMiddle, S::kUp},   {K::kDoubleClick, B::kLeft, S::kUp},
+      {K::kEnter, B::kLeft, S::kUp},     {K::kMove, B::kLeft, S::kUp},   {K::kLeave, B::kLeft, S::kUp},
+  };
+  for (const auto& e : ignored) built().on_icon(e);
+  EXPECT_TRUE(app_->emitted_snapshot().empty());
+  built().on_icon({K::kClick, B::kLeft, S::kUp});
+  EXPECT_EQ(app_->payloads_of("tray"), std::vector<std::string>{"\"open\""});
+}
+
+TEST_F(TrayTest, retry_stops_at_the_first_success) {
+  FakeClock clock;
+  app_->tray_results = {Error{"no tray host"}, Error{"no tray host"}};
+  tray_retry_loop(app_, clock);
+  EXPECT_EQ(app_->tray_attempts, 3);
+  EXPECT_EQ(app_->trays_built.size(), 1u);
+  EXPECT_EQ(clock.sleeps(), std::vector<Clock::Duration>(3, std::chrono::seconds(3)));
+  EXPECT_EQ(log_lines(), std::vector<std::string>(2, "tray retry: no tray host"));
+}
+
+TEST_F(TrayTest, retry_gives_up_after_sixty_attempts) {
+  FakeClock clock;
+  app_->tray_results = std::vector<Status>(70, Error{"no tray host"});
+  tray_retry_loop(app_, clock);
+  EXPECT_EQ(app_->tray_attempts, 60);
+  EXPECT_EQ(clock.sleeps().size(), 60u);
+  EXPECT_EQ(log_lines().size(), 60u);
+  EXPECT_TRUE(app_->trays_built.empty());
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,164 @@
+#include "platform/dib.h"
+
+#include <gtest/gtest.h>
+
+namespace zarvel {
+namespace {
+
+void put16(std::vector<uint8_t>& o, uint16_t v) {
+  o.push_back(uint8_t(v));
+  o.push_back(uint8_t(v >> 8));
+}
+void put32(std::vector<uint8_t>& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A BITMAPINFOHEADER DIB; `rows` are the stored rows in stored order, each
+// already padded to 4 bytes.
+std::vector<uint8_t> info_dib(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                              std::vector<uint32_t> extra /* masks or palette */,
+                              std::vector<std::vector<uint8_t>> rows, uint32_t colors_used = 0) {
+  std::vector<uint8_t> o;
+  put32(o, 40);
+  put32(o, uint32_t(width));
+  put32(o, uint32_t(height));
+  put16(o, 1);
+  put16(o, bits);
+  put32(o, compression);
+  put32(o, 0);
+  put32(o, 0);
+  put32(o, 0);
+  put32(o, colors_used);
+  put32(o, 0);
+  for (uint32_t v : extra) put32(o, v);
+  for (auto& r : rows) o.insert(o.end(), r.begin(), r.end());
+  return o;
+}
+
+using Px = std::vector<uint8_t>;
+
+TEST(DecodeDib, DirectColourDepthsAndOrientations) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> dib;
+    Px rgba;  // 2 x 2, top row first
+  } cases[] = {
+      {"24-bit bottom-up",
+       info_dib(2, 2, 24, 0, {}, {{1, 2, 3, 4, 5, 6, 0, 0}, {7, 8, 9, 10, 11, 12, 0, 0}}),
+       {9, 8, 7, 255, 12, 11, 10, 255, 3, 2, 1, 255, 6, 5, 4, 255}},
+      {"24-bit top-down",
+       info_dib(2, -2, 24, 0, {}, {{1, 2, 3, 4, 5, 6, 0, 0}, {7, 8, 9, 10, 11, 12, 0, 0}}),
+       {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255}},
+      {"32-bit BI_RGB ignores the fourth byte",
+       info_dib(2, -2, 32, 0, {}, {{1, 2, 3, 9, 4, 5, 6, 9}, {7, 8, 9, 9, 10, 11, 12, 9}}),
+       {3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255}},
+      {"32-bit bit fields with alpha",
+       info_dib(2, -2, 32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                {{1, 2, 3, 128, 4, 5, 6, 0}, {7, 8, 9, 255, 10, 11, 12, 1}}),
+       {3, 2, 1, 128, 6, 5, 4, 0, 9, 8, 7, 255, 12, 11, 10, 1}},
+      {"16-bit default 5-5-5",
+       info_dib(2, -2, 16, 0, {}, {{0x00, 0x7C, 0xE0, 0x03}, {0x1F, 0x00, 0xFF, 0x7F}}),
+       {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}},
+      {"16-bit 5-6-5 bit fields",
+       info_dib(2, -2, 16, 3, {0xF800, 0x07E0, 0x001F}, {{0x00, 0xF8, 0xE0, 0x07}, {0x1F, 0x00, 0x00, 0x00}}),
+       {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    auto img = decode_dib(c.dib);
+    ASSERT_TRUE(img.ok()) << c.name << ": " << img.error();
+    EXPECT_EQ(img.value().width, 2u) << c.name;
+    EXPECT_EQ(img.value().height, 2u) << c.name;
+    EXPECT_EQ(img.value().pixels, c.rgba) << c.name;
+  }
+}
+
+TEST(DecodeDib, PaletteDepthsWithRowPadding) {
+  const std::vector<uint32_t> palette = {0x00000000, 0x00FF0000, 0x0000FF00, 0x000000FF};  // BGRX as LE words
+  const Px black = {0, 0, 0, 255}, red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
+  auto row_of = [](std::initializer_list<Px> px) {
+    Px r;
+    for (auto& p : px) r.insert(r.end(), p.begin(), p.end());
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> dib;
+    Px rgba;  // 3 x 1
+  } cases[] = {
+      {"8-bit", info_dib(3, 1, 8, 0, palette, {{1, 2, 3, 0}}, 4), row_of({red, green, blue})},
+      {"4-bit", info_dib(3, 1, 4, 0, palette, {{0x12, 0x30, 0, 0}}, 4), row_of({red, green, blue})},
+      {"1-bit", info_dib(3, 1, 1, 0, {0x000000, 0x00FF0000}, {{0b10100000, 0, 0, 0}}),
+       row_of({red, black, red})},
+  };
+  for (const Case& c : cases) {
+    auto img = decode_dib(c.dib);
+    ASSERT_TRUE(img.ok()) << c.name << ": " << img.error();
+    EXPECT_EQ(img.value().pixels, c.rgba) << c.name;
+  }
+}
+
+TEST(DecodeDib, CoreHeaderBottomUp) {
+  std::vector<uint8_t> dib;
+  put32(dib, 12);
+  put16(dib, 1);
+  put16(dib, 2);
+  put16(dib, 1);
+  put16(dib, 24);
+  dib.insert(dib.end(), {1, 2, 3, 0, 4, 5, 6, 0});
+  auto img = decode_dib(dib);
+  ASSERT_TRUE(img.ok()) << img.error();
+  EXPECT_EQ(img.value().pixels, (Px{6, 5, 4, 255, 3, 2, 1, 255}));
+}
+
+TEST(DecodeDib, RefusesWhatItCannotRead) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> dib;
+  } cases[] = {
+      {"empty", {}},
+      {"header cut short", std::vector<uint8_t>(20, 0)},
+      {"pixels cut short", info_dib(2, 2, 24, 0, {}, {{1, 2, 3, 4, 5, 6, 0, 0}})},
+      {"RLE8", info_dib(1, 1, 8, 1, {0}, {{0, 0, 0, 0}}, 1)},
+      {"zero width", info_dib(0, 1, 24, 0, {}, {{0, 0, 0, 0}})},
+      {"bit count 2", info_dib(1, 1, 2, 0, {0, 0, 0, 0}, {{0, 0, 0, 0}})},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(decode_dib(c.dib).ok()) << c.name;
+}
+
+TEST(DibSize, ReadsTheHeaderOnly) {
+  // The header states 16385 x 16384 top-down; no pixels follow.
+  auto dib = info_dib(16385, -16384, 32, 0, {}, {});
+  auto size = dib_size(dib);
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size.value().width, 16385u);
+  EXPECT_EQ(size.value().height, 16384u);
+}
+
+TEST(EncodeDibV5, RoundTripsWithAlphaAndWrapsAsBmpFile) {
+  RgbaImage img{2, 3, {}};
+  for (uint8_t i = 0; i < 24; ++i) img.pixels.push_back(uint8_t(i * 10));
+  std::vector<uint8_t> dib = encode_dibv5(img);
+  ASSERT_EQ(dib.size(), kBitmapV5HeaderSize + 24);
+  auto back = decode_dib(dib);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back.value().pixels, img.pixels);
+
+  std::vector<uint8_t> bmp = dib_to_bmp_file(dib);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[10], 14 + kBitmapV5HeaderSize);  // pixel offset
+  auto unwrapped = bmp_file_to_dib(bmp);
+  ASSERT_TRUE(unwrapped.ok());
+  EXPECT_EQ(unwrapped.value(), dib);
+  EXPECT_FALSE(bmp_file_to_dib(dib).ok());
+
+  // A file whose pixel offset leaves a gap after the header.
+  std::vector<uint8_t> gapped = bmp;
+  gapped.insert(gapped.begin() + 14 + kBitmapV5HeaderSize, {0xEE, 0xEE, 0xEE, 0xEE});
+  gapped[10] = uint8_t(14 + kBitmapV5HeaderSize + 4);
+  auto closed = bmp_file_to_dib(gapped);
+  ASSERT_TRUE(closed.ok());
+  EXPECT_EQ(closed.value(), dib);
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,79 @@
+#include "platform/fake/fake_desktop.h"
+
+namespace zarvel {
+
+std::optional<NativeWindowId> FakeDesktop::foreground_window() {
+  std::lock_guard<std::mutex> lock(mu);
+  return foreground;
+}
+
+std::optional<uint32_t> FakeDesktop::window_process_id(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = windows.find(w);
+  return it == windows.end() ? std::nullopt : it->second.pid;
+}
+
+std::optional<std::string> FakeDesktop::window_class(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = windows.find(w);
+  return it == windows.end() ? std::nullopt : it->second.window_class;
+}
+
+bool FakeDesktop::is_iconic(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = windows.find(w);
+  return it != windows.end() && it->second.iconic;
+}
+
+bool FakeDesktop::is_visible(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = windows.find(w);
+  return it != windows.end() && it->second.visible;
+}
+
+std::optional<ScreenRect> FakeDesktop::window_rect(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = windows.find(w);
+  return it == windows.end() ? std::nullopt : it->second.rect;
+}
+
+std::optional<WindowMonitor> FakeDesktop::window_monitor(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = windows.find(w);
+  return it == windows.end() ? std::nullopt : it->second.monitor;
+}
+
+uint32_t FakeDesktop::current_process_id() {
+  std::lock_guard<std::mutex> lock(mu);
+  return own_pid;
+}
+
+std::optional<std::string> FakeDesktop::process_image_path(uint32_t pid) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = image_paths.find(pid);
+  if (it == image_paths.end()) return std::nullopt;
+  return it->second;
+}
+
+bool FakeDesktop::move_size_active() {
+  std::lock_guard<std::mutex> lock(mu);
+  return moving;
+}
+
+void FakeDesktop::raise_to_top(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  raised.push_back(w);
+}
+
+std::optional<int> FakeLinkOpener::open(const std::string& url) {
+  std::lock_guard<std::mutex> lock(mu);
+  opened.push_back(url);
+  return failure;
+}
+
+void FakeBrightnessSetter::set_percent(uint8_t percent) {
+  std::lock_guard<std::mutex> lock(mu);
+  values.push_back(percent);
+}
+
+}  // namespace zarvel

@@ -1,0 +1,247 @@
+#include "platform/gtk/gtk_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/page_scripts.h"
+
+namespace zarvel {
+namespace {
+
+// Decodes the PNG artwork into a pixbuf and the framework's RGBA form.
+GdkPixbuf* decode_icon(const std::string& png, std::optional<RgbaImage>* rgba) {
+  if (png.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return nullptr;
+  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
+            gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (pixbuf) pixbuf = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);  // a new RGBA copy
+  g_object_unref(loader);
+  if (!pixbuf) return nullptr;
+  RgbaImage img;
+  img.width = static_cast<uint32_t>(gdk_pixbuf_get_width(pixbuf));
+  img.height = static_cast<uint32_t>(gdk_pixbuf_get_height(pixbuf));
+  int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* px = gdk_pixbuf_read_pixels(pixbuf);
+  img.pixels.reserve(size_t{img.width} * img.height * 4);
+  for (uint32_t y = 0; y < img.height; ++y) {
+    const guchar* row = px + static_cast<size_t>(y) * stride;
+    img.pixels.insert(img.pixels.end(), row, row + size_t{img.width} * 4);
+  }
+  *rgba = std::move(img);
+  return pixbuf;
+}
+
+// Paints the window's own surface fully transparent; the web view draws on top.
+gboolean clear_background(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return FALSE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  // Closing the window ends the program, as closing the last window does.
+  static_cast<GtkApp*>(self)->begin_exit(0);
+  return TRUE;
+}
+
+class GtkApplicationRunner : public Application {
+ public:
+  explicit GtkApplicationRunner(std::shared_ptr<GtkApp> app) : app_(std::move(app)) {}
+  [[noreturn]] void run() override { app_->run(); }
+  AppHandlePtr handle() override { return app_; }
+
+ private:
+  std::shared_ptr<GtkApp> app_;
+};
+
+}  // namespace
+
+GtkApp::GtkApp(AppDefinition definition) : def_(std::move(definition)), loop_thread_(std::this_thread::get_id()) {
+  icon_pixbuf_ = decode_icon(def_.config.window_icon_png, &icon_);
+}
+
+GtkApp::~GtkApp() = default;
+
+std::shared_ptr<Window> GtkApp::get_window(std::string_view label) {
+  return call([this, label = std::string(label)]() -> std::shared_ptr<Window> {
+    if (main_window_ && main_window_->label() == label) return main_window_;
+    return nullptr;
+  });
+}
+
+Status GtkApp::emit(const std::string& event, const std::string& payload_json) {
+  Result<std::string> script = event_delivery_script(event, payload_json);
+  if (!script.ok()) return script.status();
+  auto deliver = [this, s = std::move(script.value())] {
+    if (view_) webkit_web_view_evaluate_javascript(view_, s.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  };
+  if (on_event_loop_thread()) {
+    deliver();
+  } else {
+    post(std::move(deliver));
+  }
+  return Status::Ok();
+}
+
+void GtkApp::emit_on_loop(const std::string& event, const std::string& payload_json) {
+  (void)emit(event, payload_json);
+}
+
+void GtkApp::exit(int code) {
+  post([this, code] { begin_exit(code); });
+}
+
+void GtkApp::begin_exit(int code) {
+  if (exiting_) return;
+  exiting_ = true;
+  exit_code_ = code;
+  if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), RunEvent{RunEventKind::kExitRequested, code});
+  gtk_main_quit();
+}
+
+std::optional<RgbaImage> GtkApp::default_window_icon() { return icon_; }
+
+Status GtkApp::build_tray(const TraySpec& spec) {
+  return call([this, spec]() { return build_tray_on_loop(this, spec, &tray_); });
+}
+
+void GtkApp::run_on_event_loop(std::function<void()> fn) {
+  if (on_event_loop_thread()) {
+    fn();
+  } else {
+    post(std::move(fn));
+  }
+}
+
+bool GtkApp::on_event_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }
+
+void GtkApp::post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(queue_mu_);
+  queue_.push_back(std::move(fn));
+  if (!drain_scheduled_) {
+    drain_scheduled_ = true;
+    // An idle source, not g_main_context_invoke: that would run at once when
+    // called on the loop thread, in the middle of the caller's callback.
+    g_idle_add_full(G_PRIORITY_DEFAULT, &GtkApp::drain_queue, this, nullptr);
+  }
+}
+
+gboolean GtkApp::drain_queue(gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard<std::mutex> lock(app->queue_mu_);
+    batch.swap(app->queue_);
+    app->drain_scheduled_ = false;
+  }
+  for (auto& fn : batch) fn();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkApp::create_main_window() {
+  const WindowDefinition* def = nullptr;
+  for (const WindowDefinition& w : def_.config.windows) {
+    if (w.label == "main" && w.create_at_start) def = &w;
+  }
+  if (!def) return;
+
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(win), def->title.c_str());
+  if (def->transparent) {
+    GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win));
+    if (rgba) gtk_widget_set_visual(win, rgba);
+    gtk_widget_set_app_paintable(win, TRUE);
+    g_signal_connect(win, "draw", G_CALLBACK(clear_background), nullptr);
+  }
+  gtk_window_set_decorated(GTK_WINDOW(win), def->decorations);
+  gtk_window_set_resizable(GTK_WINDOW(win), def->resizable);
+  gtk_window_set_keep_above(GTK_WINDOW(win), def->always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), def->skip_taskbar);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(win), def->skip_taskbar);
+  gtk_window_set_focus_on_map(GTK_WINDOW(win), def->focus);
+  gtk_window_set_accept_focus(GTK_WINDOW(win), def->focusable);
+  gtk_window_set_deletable(GTK_WINDOW(win), def->closable);
+  gtk_window_move(GTK_WINDOW(win), static_cast<int>(def->x), static_cast<int>(def->y));
+  if (icon_pixbuf_) gtk_window_set_icon(GTK_WINDOW(win), icon_pixbuf_);
+  g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), this);
+
+  // Persistent website data in a fixed folder named after the identifier:
+  // the page's local storage must survive restarts and updates.
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), def_.config.identifier.c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), def_.config.identifier.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                   "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_asset_scheme(context, this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  // Measured here: no GPU compositing saves memory and repaint CPU.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (!def_.test_script.empty()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+  WebKitUserContentManager* content = create_page_bridge(this);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(context);
+  if (def->transparent) {
+    GdkRGBA clear = {0, 0, 0, 0};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
+  }
+  // A window that cannot be resized takes its size from its content.
+  gtk_widget_set_size_request(view, static_cast<int>(def->width), static_cast<int>(def->height));
+  gtk_container_add(GTK_CONTAINER(win), view);
+  if (def->drag_drop_enabled) connect_drag_drop(this, view);
+
+  window_ = win;
+  view_ = WEBKIT_WEB_VIEW(view);
+  // Realized but hidden: setup makes it click-through before showing it, so
+  // it never swallows clicks at start.
+  gtk_widget_realize(win);
+  gtk_widget_show(view);
+  main_window_ = make_main_window(this, win);
+
+  std::string url = std::string(kAssetOrigin) + def->url;
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+void GtkApp::run() {
+  create_main_window();
+  if (def_.setup) (void)def_.setup(shared_from_this());
+  if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), RunEvent{RunEventKind::kReady, 0});
+  gtk_main();
+  if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), RunEvent{RunEventKind::kExit, exit_code_});
+  if (tray_) destroy_tray(tray_);
+  if (window_) gtk_widget_destroy(window_);
+  std::fflush(nullptr);
+  // Worker threads are never joined: end the process without running static
+  // destructors underneath them.
+  _exit(exit_code_);
+}
+
+Result<std::unique_ptr<Application>> build_application(AppDefinition definition) {
+  // The overlay needs X11 requests (position, keep-above, input shape); on a
+  // Wayland session it runs through XWayland.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};
+  }
+  auto app = std::make_shared<GtkApp>(std::move(definition));
+  return std::unique_ptr<Application>(new GtkApplicationRunner(std::move(app)));
+}
+
+}  // namespace zarvel

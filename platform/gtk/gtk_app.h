@@ -1,0 +1,107 @@
+// The framework of platform/framework.h on GTK 3 + WebKitGTK 4.1: the
+// application handle, the event-loop queue, the window "main" with its web
+// view, and the pieces split into their own files (asset scheme, page
+// bridge, drag-and-drop, tray).
+//
+// Internal to platform/gtk/. GTK and WebKit are touched only on the
+// event-loop thread; other threads reach it through `post`/`call`.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/framework.h"
+
+namespace zarvel {
+
+struct TrayState;  // tray.cpp
+
+class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
+ public:
+  explicit GtkApp(AppDefinition definition);
+  ~GtkApp() override;
+
+  // ---- AppHandle
+  std::shared_ptr<Window> get_window(std::string_view label) override;
+  Status emit(const std::string& event, const std::string& payload_json) override;
+  void exit(int code) override;
+  std::optional<RgbaImage> default_window_icon() override;
+  Status build_tray(const TraySpec& spec) override;
+  void run_on_event_loop(std::function<void()> fn) override;
+  bool on_event_loop_thread() const override;
+
+  // Queues `fn` for the event loop, after everything queued before it.
+  void post(std::function<void()> fn);
+
+  // Runs `fn` on the event loop and returns its result: directly on the loop
+  // thread (a command body runs there; queuing would deadlock), otherwise
+  // queued and waited for.
+  template <class F>
+  auto call(F fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    if (on_event_loop_thread()) return fn();
+    auto done = std::make_shared<std::promise<R>>();
+    std::future<R> result = done->get_future();
+    post([done, fn = std::move(fn)]() mutable { done->set_value(fn()); });
+    return result.get();
+  }
+
+  // Creates the window and its web view, runs setup, then the loop.
+  [[noreturn]] void run();
+
+  // Loop thread only.
+  const AppDefinition& definition() const { return def_; }
+  WebKitWebView* web_view() const { return view_; }
+  GtkWidget* toplevel() const { return window_; }
+  void emit_on_loop(const std::string& event, const std::string& payload_json);
+  void begin_exit(int code);
+
+ private:
+  static gboolean drain_queue(gpointer self);
+  void create_main_window();
+
+  AppDefinition def_;
+  std::thread::id loop_thread_;
+  std::optional<RgbaImage> icon_;
+  GdkPixbuf* icon_pixbuf_ = nullptr;
+
+  std::mutex queue_mu_;
+  std::deque<std::function<void()>> queue_;
+  bool drain_scheduled_ = false;
+
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::shared_ptr<Window> main_window_;
+  TrayState* tray_ = nullptr;
+  bool exiting_ = false;
+  int exit_code_ = 0;
+};
+
+// ---- Pieces in their own files (all called on the loop thread) ----------
+
+// asset_scheme.cpp: the scheme "zarvel" serving the packed front end.
+inline constexpr const char* kAssetScheme = "zarvel";
+inline constexpr const char* kAssetOrigin = "zarvel://localhost/";
+void register_asset_scheme(WebKitWebContext* context, GtkApp* app);
+
+// page_bridge.cpp: the user scripts and message handlers of the page.
+WebKitUserContentManager* create_page_bridge(GtkApp* app);
+
+// main_window.cpp: the Window requests of "main".
+std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel);
+
+// drag_drop.cpp: file drags over the web view.
+void connect_drag_drop(GtkApp* app, GtkWidget* view);
+
+// tray.cpp
+Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** state);
+void destroy_tray(TrayState* state);
+
+}  // namespace zarvel

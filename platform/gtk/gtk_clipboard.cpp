@@ -1,0 +1,211 @@
+// ClipboardLayer on the GTK clipboard (the X11 CLIPBOARD selection).
+//
+// GTK may only be touched on the event-loop thread: every call goes there
+// through ask_loop (platform/gtk/loop_call.h); reads wait for the selection
+// owner's reply through GTK's asynchronous requests, so the loop never blocks.
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/clipboard.h"
+#include "platform/dib.h"
+#include "platform/gtk/loop_call.h"
+#include "platform/png_codec.h"
+
+namespace zarvel {
+namespace {
+
+// Formats registered by name map to these selection targets; other names
+// are targets of their own.
+const char* target_for_name(const std::string& name) {
+  if (name == kClipboardPngFormatName) return "image/png";
+  if (name == kClipboardExclusionFormatName) return "x-kde-passwordManagerHint";
+  return nullptr;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+struct ImageOffer {
+  Bytes png;
+  Bytes bmp;
+};
+
+class GtkClipboardLayer : public ClipboardLayer {
+ public:
+  GtkClipboardLayer() {
+    // Owner changes arrive on the loop thread; the counter is read anywhere.
+    auto* counter = &changes_;
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+          GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+          g_signal_connect(cb, "owner-change",
+                           G_CALLBACK(+[](GtkClipboard*, GdkEvent*, gpointer c) {
+                             static_cast<std::atomic<uint32_t>*>(c)->fetch_add(1);
+                           }),
+                           data);
+          return G_SOURCE_REMOVE;
+        },
+        counter);
+  }
+
+  uint32_t sequence_number() override { return changes_.load(); }
+
+  ClipboardFormat register_format(const std::string& name) override {
+    if (name.empty()) return 0;
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& [id, known] : names_) {
+      if (known == name) return id;
+    }
+    ClipboardFormat id = next_id_++;
+    names_[id] = name;
+    return id;
+  }
+
+  bool is_format_available(ClipboardFormat format) override {
+    if (format == kClipboardFormatUnicodeText) {
+      auto r = ask_loop<bool>([](std::shared_ptr<Answer<bool>> a) {
+        gtk_clipboard_request_targets(
+            gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+            [](GtkClipboard*, GdkAtom* atoms, gint n, gpointer p) {
+              unbox<bool>(p)->give(atoms != nullptr && gtk_targets_include_text(atoms, n));
+            },
+            box(a));
+      });
+      return r.value_or(false);
+    }
+    std::string target = target_of(format);
+    if (target.empty()) return false;
+    auto r = ask_loop<bool>([target](std::shared_ptr<Answer<bool>> a) {
+      struct Ctx {
+        std::string target;
+        std::shared_ptr<Answer<bool>> answer;
+      };
+      gtk_clipboard_request_targets(
+          gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+          [](GtkClipboard*, GdkAtom* atoms, gint n, gpointer p) {
+            std::unique_ptr<Ctx> ctx(static_cast<Ctx*>(p));
+            GdkAtom wanted = gdk_atom_intern(ctx->target.c_str(), FALSE);
+            bool found = false;
+            for (gint i = 0; atoms != nullptr && i < n; ++i) found = found || atoms[i] == wanted;
+            ctx->answer->give(found);
+          },
+          new Ctx{target, a});
+    });
+    return r.value_or(false);
+  }
+
+  // X11 selections have no lock to take: reading is always possible.
+  Status open() override { return Status::Ok(); }
+  void close() override {}
+
+  Result<Bytes> read_format(ClipboardFormat format) override {
+    if (format == kClipboardFormatUnicodeText) {
+      auto r = ask_loop<std::optional<Bytes>>([](std::shared_ptr<Answer<std::optional<Bytes>>> a) {
+        gtk_clipboard_request_text(
+            gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+            [](GtkClipboard*, const gchar* text, gpointer p) {
+              auto answer = unbox<std::optional<Bytes>>(p);
+              if (text == nullptr) return answer->give(std::nullopt);
+              std::string s(text);  // ends at the first NUL
+              answer->give(Bytes(s.begin(), s.end()));
+            },
+            box(a));
+      });
+      if (!r || !*r) return Error{"no text on the clipboard"};
+      return std::move(**r);
+    }
+    std::string target = target_of(format);
+    if (target.empty()) return Error{"unknown clipboard format"};
+    auto r = ask_loop<std::optional<Bytes>>([target](std::shared_ptr<Answer<std::optional<Bytes>>> a) {
+      gtk_clipboard_request_contents(
+          gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), gdk_atom_intern(target.c_str(), FALSE),
+          [](GtkClipboard*, GtkSelectionData* data, gpointer p) {
+            auto answer = unbox<std::optional<Bytes>>(p);
+            gint length = data ? gtk_selection_data_get_length(data) : -1;
+            if (length < 0) return answer->give(std::nullopt);
+            const guchar* bytes = gtk_selection_data_get_data(data);
+            answer->give(Bytes(bytes, bytes + length));
+          },
+          box(a));
+    });
+    if (!r || !*r) return Error{"the clipboard format could not be read"};
+    if (format == kClipboardFormatDibV5) {
+      auto dib = bmp_file_to_dib(**r);
+      if (!dib.ok()) return Error{dib.error()};
+      return std::move(dib).value();
+    }
+    return std::move(**r);
+  }
+
+  Status write_text(const std::string& text) override {
+    auto r = ask_loop<bool>([text](std::shared_ptr<Answer<bool>> a) {
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(),
+                             static_cast<gint>(text.size()));
+      a->give(true);
+    });
+    if (!r) return Error{std::string(kClipboardUnknownErrorPrefix) + kClipboardTextPlaceError};
+    return Status::Ok();
+  }
+
+  Status write_image(const RgbaImage& image) override {
+    auto png = system_png_codec().encode_rgba(image.pixels, image.width, image.height, PngCompression::kDefault);
+    if (!png.ok()) return Error{kClipboardConversionError};
+    auto offer = std::make_shared<ImageOffer>(ImageOffer{std::move(png).value(), dib_to_bmp_file(encode_dibv5(image))});
+    auto r = ask_loop<bool>([offer](std::shared_ptr<Answer<bool>> a) {
+      // The order of the targets is the order of the formats: PNG first.
+      static const GtkTargetEntry kTargets[] = {{const_cast<gchar*>("image/png"), 0, 0},
+                                                {const_cast<gchar*>("image/bmp"), 0, 1}};
+      auto* held = new std::shared_ptr<ImageOffer>(offer);
+      gboolean owned = gtk_clipboard_set_with_data(
+          gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), kTargets, 2,
+          [](GtkClipboard*, GtkSelectionData* data, guint info, gpointer p) {
+            const ImageOffer& o = **static_cast<std::shared_ptr<ImageOffer>*>(p);
+            const Bytes& bytes = info == 0 ? o.png : o.bmp;
+            gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, bytes.data(),
+                                   static_cast<gint>(bytes.size()));
+          },
+          [](GtkClipboard*, gpointer p) { delete static_cast<std::shared_ptr<ImageOffer>*>(p); }, held);
+      if (!owned) delete held;
+      a->give(owned != FALSE);
+    });
+    if (!r) return Error{std::string(kClipboardUnknownErrorPrefix) + kClipboardSetDataError + ": the event loop did not answer"};
+    if (!*r) {
+      return Error{std::string(kClipboardUnknownErrorPrefix) + kClipboardSetDataError +
+                   ": the clipboard selection could not be taken"};
+    }
+    return Status::Ok();
+  }
+
+ private:
+  std::string target_of(ClipboardFormat format) {
+    if (format == kClipboardFormatDibV5) return "image/bmp";
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = names_.find(format);
+    if (it == names_.end()) return "";
+    const char* mapped = target_for_name(it->second);
+    return mapped ? mapped : it->second;
+  }
+
+  std::atomic<uint32_t> changes_{0};
+  std::mutex mu_;
+  std::map<ClipboardFormat, std::string> names_;
+  ClipboardFormat next_id_ = 0xC000;  // registered formats' range on Windows
+};
+
+}  // namespace
+
+ClipboardLayer& system_clipboard() {
+  static GtkClipboardLayer layer;
+  return layer;
+}
+
+}  // namespace zarvel

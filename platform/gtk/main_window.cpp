@@ -1,0 +1,163 @@
+// The Window requests of "main". GTK speaks logical pixels, the framework
+// physical ones: positions and sizes are converted by the window's scale.
+#include <cmath>
+
+#include "platform/gtk/gtk_app.h"
+// Last, and its macros undone: Xlib defines `Status` and friends.
+#include <gdk/gdkx.h>
+#undef Status
+
+namespace zarvel {
+namespace {
+
+MonitorInfo describe_monitor(GdkMonitor* monitor) {
+  GdkRectangle g;
+  gdk_monitor_get_geometry(monitor, &g);
+  int scale = gdk_monitor_get_scale_factor(monitor);
+  MonitorInfo m;
+  const char* model = gdk_monitor_get_model(monitor);
+  m.name = model ? model : "";
+  m.position = {g.x * scale, g.y * scale};
+  m.size = {static_cast<uint32_t>(g.width * scale), static_cast<uint32_t>(g.height * scale)};
+  m.scale_factor = scale;
+  m.primary = gdk_monitor_is_primary(monitor);
+  return m;
+}
+
+class GtkMainWindow : public Window {
+ public:
+  GtkMainWindow(GtkApp* app, GtkWidget* toplevel) : app_(app), win_(toplevel) {}
+
+  std::string label() const override { return "main"; }
+
+  Status show() override {
+    return app_->call([this] {
+      gtk_widget_show(win_);
+      return Status::Ok();
+    });
+  }
+
+  Status hide() override {
+    return app_->call([this] {
+      gtk_widget_hide(win_);
+      return Status::Ok();
+    });
+  }
+
+  Status set_focus() override {
+    return app_->call([this] {
+      gtk_window_present(GTK_WINDOW(win_));
+      return Status::Ok();
+    });
+  }
+
+  Status set_ignore_cursor_events(bool ignore) override {
+    return app_->call([this, ignore] {
+      // An empty input shape lets every click fall through; none restores
+      // the normal one. GTK scales the region for HiDPI itself.
+      if (ignore) {
+        cairo_region_t* none = cairo_region_create();
+        gtk_widget_input_shape_combine_region(win_, none);
+        cairo_region_destroy(none);
+      } else {
+        gtk_widget_input_shape_combine_region(win_, nullptr);
+      }
+      return Status::Ok();
+    });
+  }
+
+  Status set_always_on_top(bool on) override {
+    return app_->call([this, on] {
+      gtk_window_set_keep_above(GTK_WINDOW(win_), on);
+      return Status::Ok();
+    });
+  }
+
+  Result<PhysicalPosition> outer_position() override {
+    return app_->call([this]() -> Result<PhysicalPosition> {
+      int scale = gtk_widget_get_scale_factor(win_);
+      GdkWindow* gw = gtk_widget_get_window(win_);
+      int x = 0, y = 0;
+      if (gw && gtk_widget_get_visible(win_)) {
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gw, &frame);
+        x = frame.x, y = frame.y;
+      } else {
+        gtk_window_get_position(GTK_WINDOW(win_), &x, &y);
+      }
+      return PhysicalPosition{x * scale, y * scale};
+    });
+  }
+
+  Result<PhysicalSize> outer_size() override {
+    return app_->call([this]() -> Result<PhysicalSize> {
+      int scale = gtk_widget_get_scale_factor(win_);
+      int w = 0, h = 0;
+      gtk_window_get_size(GTK_WINDOW(win_), &w, &h);
+      return PhysicalSize{static_cast<uint32_t>(w * scale), static_cast<uint32_t>(h * scale)};
+    });
+  }
+
+  Status set_outer_position(PhysicalPosition p) override {
+    return app_->call([this, p] {
+      int scale = gtk_widget_get_scale_factor(win_);
+      gtk_window_move(GTK_WINDOW(win_), static_cast<int>(std::floor(double(p.x) / scale)),
+                      static_cast<int>(std::floor(double(p.y) / scale)));
+      return Status::Ok();
+    });
+  }
+
+  Result<double> scale_factor() override {
+    return app_->call([this]() -> Result<double> { return double(gtk_widget_get_scale_factor(win_)); });
+  }
+
+  Result<std::optional<MonitorInfo>> current_monitor() override {
+    return app_->call([this]() -> Result<std::optional<MonitorInfo>> {
+      GdkWindow* gw = gtk_widget_get_window(win_);
+      if (!gw) return Error{"the window is not realized"};
+      GdkMonitor* m = gdk_display_get_monitor_at_window(gtk_widget_get_display(win_), gw);
+      if (!m) return std::optional<MonitorInfo>();
+      return std::optional<MonitorInfo>(describe_monitor(m));
+    });
+  }
+
+  Result<std::optional<MonitorInfo>> primary_monitor() override {
+    return app_->call([this]() -> Result<std::optional<MonitorInfo>> {
+      GdkDisplay* d = gtk_widget_get_display(win_);
+      GdkMonitor* m = gdk_display_get_primary_monitor(d);
+      // Many X servers name no primary output; the first one stands in.
+      if (!m && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+      if (!m) return std::optional<MonitorInfo>();
+      return std::optional<MonitorInfo>(describe_monitor(m));
+    });
+  }
+
+  Result<NativeWindowId> native_handle() override {
+    return app_->call([this]() -> Result<NativeWindowId> {
+      GdkWindow* gw = gtk_widget_get_window(win_);
+      if (!gw || !GDK_IS_X11_WINDOW(gw)) return Error{"the window has no X11 window"};
+      return NativeWindowId{gdk_x11_window_get_xid(gw)};
+    });
+  }
+
+  Status eval(const std::string& script) override {
+    app_->run_on_event_loop([this, script] {
+      if (WebKitWebView* view = app_->web_view()) {
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+      }
+    });
+    return Status::Ok();
+  }
+
+ private:
+  GtkApp* app_;
+  GtkWidget* win_;
+};
+
+}  // namespace
+
+std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel) {
+  return std::make_shared<GtkMainWindow>(app, toplevel);
+}
+
+}  // namespace zarvel

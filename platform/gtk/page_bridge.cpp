@@ -1,0 +1,113 @@
+// Page to host: invokes arrive through the "zarvel" script-message handler
+// with reply; the reply may come from any thread and is carried back to the
+// event loop. The test seam adds its script and the "zarvelTest" handler.
+#include <cstdio>
+
+#include "platform/gtk/gtk_app.h"
+#include "platform/page_scripts.h"
+
+namespace zarvel {
+namespace {
+
+// Holds the page's pending promise until the one answer comes.
+class ScriptReplyResolver : public InvokeResolver {
+ public:
+  ScriptReplyResolver(GtkApp* app, WebKitScriptMessageReply* reply, JSCContext* context)
+      : app_(app), reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  ~ScriptReplyResolver() override {
+    // Never answered (the handler dropped it): release on the loop thread.
+    if (!reply_) return;
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    app_->run_on_event_loop([reply, context] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  void resolve_json(const std::string& json_text) override { answer(invoke_reply_text(true, json_text)); }
+  void reject_json(const std::string& json_text) override { answer(invoke_reply_text(false, json_text)); }
+
+ private:
+  void answer(std::string text) {
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    reply_ = nullptr;
+    context_ = nullptr;
+    if (!reply) return;
+    app_->run_on_event_loop([reply, context, text = std::move(text)] {
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  GtkApp* app_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  auto resolver = std::make_shared<ScriptReplyResolver>(app, reply, jsc_value_get_context(message));
+  gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
+  Result<InvokeMessage> parsed = parse_invoke_message(text ? text : "");
+  g_free(text);
+  AppHandlePtr handle = app->shared_from_this();
+  if (!parsed.ok()) {
+    Invoke(std::string(), Json::object(), resolver, handle).reject(parsed.error());
+    return TRUE;
+  }
+  Invoke invoke(parsed.value().command, std::move(parsed.value().args), resolver, handle);
+  const auto& handler = app->definition().command_handler;
+  bool handled = handler && handler(invoke);
+  if (!handled) invoke.reject(command_not_found_error(parsed.value().command));
+  return TRUE;
+}
+
+// The plain (no reply) message signal of this API version carries a
+// WebKitJavascriptResult, unlike the one with reply.
+void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  const std::string& path = app->definition().test_report_path;
+  if (path.empty()) return;
+  gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(message));
+  if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+    std::fprintf(f, "%s\n", text ? text : "");
+    std::fclose(f);
+  }
+  g_free(text);
+}
+
+WebKitUserScript* document_start_script(const std::string& source) {
+  return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+}
+
+}  // namespace
+
+WebKitUserContentManager* create_page_bridge(GtkApp* app) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const AppDefinition& def = app->definition();
+  if (def.config.with_global_api_object) {
+    WebKitUserScript* bridge = document_start_script(bridge_user_script());
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
+  }
+  g_signal_connect(content, "script-message-with-reply-received::zarvel", G_CALLBACK(on_invoke), app);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName, nullptr);
+
+  if (!def.test_script.empty()) {
+    WebKitUserScript* test = document_start_script(def.test_script);
+    webkit_user_content_manager_add_script(content, test);
+    webkit_user_script_unref(test);
+    g_signal_connect(content, "script-message-received::zarvelTest", G_CALLBACK(on_test_message), app);
+    webkit_user_content_manager_register_script_message_handler(content, kTestHandlerName);
+  }
+  return content;
+}
+
+}  // namespace zarvel

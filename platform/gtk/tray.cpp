@@ -1,0 +1,140 @@
+// The tray icon as a StatusNotifierItem (libayatana-appindicator3). It needs
+// a tray host on the session bus; without one the build fails with a text
+// the host logs, and the host retries later.
+#include <gio/gio.h>
+
+#include <string>
+
+#include "platform/gtk/gtk_app.h"
+
+#ifdef ZARVEL_HAVE_APPINDICATOR
+// The library marks itself deprecated in favour of a GLib-only successor
+// that Debian 12 does not ship.
+#define AYATANA_APPINDICATOR_NO_DEPRECATION_WARNING 1
+#include <libayatana-appindicator/app-indicator.h>
+#endif
+
+namespace zarvel {
+
+struct TrayState {
+  TraySpec spec;
+#ifdef ZARVEL_HAVE_APPINDICATOR
+  AppIndicator* indicator = nullptr;
+#endif
+  GtkWidget* menu = nullptr;
+  std::string icon_path;
+};
+
+namespace {
+
+Status tray_host_present() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    std::string text = std::string("no session bus: ") + (error ? error->message : "unknown error");
+    if (error) g_error_free(error);
+    return Error{text};
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+      nullptr, &error);
+  g_object_unref(bus);
+  if (!reply) {
+    std::string text = std::string("cannot ask the session bus for a tray host: ") + (error ? error->message : "");
+    if (error) g_error_free(error);
+    return Error{text};
+  }
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  if (!owned) return Error{"no tray host: nothing owns org.kde.StatusNotifierWatcher on the session bus"};
+  return Status::Ok();
+}
+
+#ifdef ZARVEL_HAVE_APPINDICATOR
+// The indicator takes its image from a file: the icon goes into the user's
+// runtime folder under a name of its own.
+std::string write_icon_file(const RgbaImage& icon, const std::string& id) {
+  if (icon.width == 0 || icon.height == 0 || icon.pixels.size() != size_t{icon.width} * icon.height * 4) return "";
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                               static_cast<int>(icon.width * 4), nullptr, nullptr);
+  gchar* path = g_build_filename(g_get_user_runtime_dir(), (id + "-tray.png").c_str(), nullptr);
+  std::string out = gdk_pixbuf_save(pixbuf, path, "png", nullptr, nullptr) ? path : "";
+  g_free(path);
+  g_object_unref(pixbuf);
+  return out;
+}
+
+void on_item(GtkMenuItem* item, gpointer data) {
+  auto* state = static_cast<TrayState*>(data);
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "zarvel-id"));
+  if (id && state->spec.on_menu) state->spec.on_menu(id);
+}
+
+void on_activate(GtkMenuItem*, gpointer data) {
+  // The indicator's activate gesture on the panel stands for the left click.
+  auto* state = static_cast<TrayState*>(data);
+  if (state->spec.on_icon) {
+    state->spec.on_icon(TrayIconEvent{TrayIconEventKind::kClick, MouseButton::kLeft, MouseButtonState::kUp});
+  }
+}
+#endif
+
+}  // namespace
+
+Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** slot) {
+#ifndef ZARVEL_HAVE_APPINDICATOR
+  return Error{"this build has no tray support"};
+#else
+  Status host = tray_host_present();
+  if (!host.ok()) return host;
+  auto* state = new TrayState();
+  state->spec = spec;
+  std::string id = spec.id.empty() ? "zarvel-notch" : spec.id;
+  if (spec.icon) state->icon_path = write_icon_file(*spec.icon, id);
+  else if (auto icon = app->default_window_icon()) state->icon_path = write_icon_file(*icon, id);
+
+  state->indicator = app_indicator_new(id.c_str(), state->icon_path.empty() ? "application-x-executable"
+                                                                           : state->icon_path.c_str(),
+                                       APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  app_indicator_set_title(state->indicator, spec.tooltip.c_str());
+  GtkWidget* menu = gtk_menu_new();
+  for (const TrayMenuEntry& e : spec.menu) {
+    GtkWidget* item = e.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(e.label.c_str());
+    if (!e.separator) {
+      g_object_set_data_full(G_OBJECT(item), "zarvel-id", g_strdup(e.id.c_str()), g_free);
+      g_signal_connect(item, "activate", G_CALLBACK(on_item), state);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  }
+  // A hidden item receives the panel's activate gesture.
+  GtkWidget* activate = gtk_menu_item_new_with_label(spec.tooltip.c_str());
+  g_signal_connect(activate, "activate", G_CALLBACK(on_activate), state);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), activate);
+  gtk_widget_show_all(menu);
+  gtk_widget_hide(activate);
+  app_indicator_set_menu(state->indicator, GTK_MENU(menu));
+  app_indicator_set_secondary_activate_target(state->indicator, activate);
+  app_indicator_set_status(state->indicator, APP_INDICATOR_STATUS_ACTIVE);
+  state->menu = menu;
+
+  if (*slot) destroy_tray(*slot);
+  *slot = state;
+  return Status::Ok();
+#endif
+}
+
+void destroy_tray(TrayState* state) {
+  if (!state) return;
+#ifdef ZARVEL_HAVE_APPINDICATOR
+  if (state->indicator) {
+    app_indicator_set_status(state->indicator, APP_INDICATOR_STATUS_PASSIVE);
+    g_object_unref(state->indicator);
+  }
+#endif
+  delete state;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,59 @@
+// The HTTP client behind the front end's web fetch: one GET per call on a
+// fresh client (no connection, cookie or cache survives a call).
+//
+// Client rules: the proxy is the first of ALL_PROXY, all_proxy, HTTPS_PROXY,
+// https_proxy, HTTP_PROXY, http_proxy that is set and parses as a proxy
+// address, used for http and https alike, with no exclusion list; at most 5
+// redirects, each to http or https only; 30 s connect time-out under the
+// request's overall time-out; gzip (and x-gzip) bodies decoded unless the
+// request names its own Accept-Encoding or a Range.
+//
+// Safe from any thread; calls share nothing. The real client
+// (platform/linux/curl_http_client.cpp) sits on libcurl.
+//
+// Return convention: transport failures are `Error`s whose text is
+// "<url>: <kind>: <detail>[: <cause>]" with the kinds "Bad URL", "Unknown
+// Scheme", "Dns Failed", "Connection Failed", "Too Many Redirects", "Bad
+// Status", "Bad Header", "Network Error", "Malformed proxy", "Proxy failed to
+// connect"; a time-out's text holds "timed out". A status of 400 or above is
+// an `Error` too: "<final url>: status code <n>", followed by " (redirected
+// from <first url>)" after a redirect.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace zarvel {
+
+struct HttpRequest {
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Covers name resolution, connecting, sending and reading the whole body.
+  std::chrono::milliseconds timeout{15'000};
+  // The most body bytes (after decoding) kept; more ends the read with
+  // `body_exceeded` set.
+  uint64_t body_limit = UINT64_MAX;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string final_url;
+  std::string body;  // raw bytes
+  bool body_exceeded = false;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  virtual Result<HttpResponse> get(const HttpRequest& request) = 0;
+};
+
+// The process-wide real client.
+HttpClient& system_http_client();
+
+}  // namespace zarvel

@@ -1,0 +1,177 @@
+// HttpClient on libcurl: a new easy handle per request.
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/http_client.h"
+
+namespace zarvel {
+namespace {
+
+// A proxy address is taken when it has a scheme libcurl speaks for proxies
+// (or none, meaning http) and a host; anything else is skipped.
+bool parses_as_proxy(const std::string& value) {
+  if (value.empty()) return false;
+  std::string candidate = value.find("://") == std::string::npos ? "http://" + value : value;
+  CURLU* url = curl_url();
+  bool ok = false;
+  if (curl_url_set(url, CURLUPART_URL, candidate.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+      std::string s = scheme;
+      ok = (s == "http" || s == "https" || s == "socks4" || s == "socks4a" || s == "socks5" ||
+            s == "socks5h") &&
+           host[0] != '\0';
+    }
+    curl_free(scheme);
+    curl_free(host);
+  }
+  curl_url_cleanup(url);
+  return ok;
+}
+
+std::optional<std::string> proxy_from_environment() {
+  for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && parses_as_proxy(value)) return std::string(value);
+  }
+  return std::nullopt;
+}
+
+const char* kind_of(CURLcode code) {
+  switch (code) {
+    case CURLE_URL_MALFORMAT:
+      return "Bad URL";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "Unknown Scheme";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Dns Failed";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY:
+      return "Proxy failed to connect";
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+      return "Connection Failed";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "Too Many Redirects";
+    case CURLE_WEIRD_SERVER_REPLY:
+      return "Bad Status";
+    default:
+      return "Network Error";
+  }
+}
+
+struct Sink {
+  std::string body;
+  uint64_t limit;
+  bool exceeded = false;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  size_t n = size * count;
+  if (sink->body.size() + n > sink->limit) {
+    sink->exceeded = true;
+    return 0;  // ends the transfer (CURLE_WRITE_ERROR)
+  }
+  sink->body.append(data, n);
+  return n;
+}
+
+bool names_header(const HttpRequest& request, const char* name) {
+  for (const auto& [key, value] : request.headers) {
+    if (strcasecmp(key.c_str(), name) == 0) return true;
+  }
+  return false;
+}
+
+class CurlHttpClient : public HttpClient {
+ public:
+  Result<HttpResponse> get(const HttpRequest& request) override {
+    static std::once_flag init;
+    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) return Error{request.url + ": Network Error: cannot create an HTTP client"};
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    Sink sink{{}, request.body_limit};
+    curl_slist* headers = nullptr;
+    for (const auto& [key, value] : request.headers) {
+      headers = curl_slist_append(headers, (key + ": " + value).c_str());
+    }
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    // A redirect may not leave the web: no file://, ftp:// or other schemes.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30'000L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    if (!names_header(request, "Accept-Encoding") && !names_header(request, "Range")) {
+      curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+    }
+    // libcurl would read the proxy variables itself, in its own order and with
+    // NO_PROXY: the choice is made here instead, and "" means no proxy.
+    std::optional<std::string> proxy = proxy_from_environment();
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    CURLcode code = curl_easy_perform(curl);
+    HttpResponse response;
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    response.final_url = effective ? effective : request.url;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    long redirects = 0;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    if (code == CURLE_WRITE_ERROR && sink.exceeded) {
+      response.body_exceeded = true;
+      response.body = std::move(sink.body);
+      return response;
+    }
+    if (code != CURLE_OK) {
+      std::string text;
+      if (code != CURLE_URL_MALFORMAT) text = response.final_url + ": ";
+      text += kind_of(code);
+      if (error_buffer[0] != '\0') text += std::string(": ") + error_buffer;
+      text += std::string(": ") + curl_easy_strerror(code);
+      return Error{text};
+    }
+    if (response.status >= 400) {
+      std::string text = response.final_url + ": status code " + std::to_string(response.status);
+      if (redirects > 0) text += " (redirected from " + request.url + ")";
+      return Error{text};
+    }
+    response.body = std::move(sink.body);
+    return response;
+  }
+};
+
+}  // namespace
+
+HttpClient& system_http_client() {
+  static CurlHttpClient client;
+  return client;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,190 @@
+#include "platform/linux/fast_png_encoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace zarvel {
+namespace {
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v >> 24));
+  out.push_back(uint8_t(v >> 16));
+  out.push_back(uint8_t(v >> 8));
+  out.push_back(uint8_t(v));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+  put_be32(out, static_cast<uint32_t>(size));
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) {
+    crc = crc32_z(crc, data, size);
+    out.insert(out.end(), data, data + size);
+  }
+  put_be32(out, static_cast<uint32_t>(crc));
+}
+
+inline int paeth(int a, int b, int c) {
+  int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  int ab = pa <= pb ? a : b;
+  int best = pa <= pb ? pa : pb;
+  return best <= pc ? ab : c;
+}
+
+// The five filters of one byte position; `a` is the byte to the left, `b`
+// the one above, `c` above-left (0 outside the image).
+template <int kType>
+inline uint8_t filtered(int x, int a, int b, int c) {
+  if constexpr (kType == 0) return uint8_t(x);
+  if constexpr (kType == 1) return uint8_t(x - a);
+  if constexpr (kType == 2) return uint8_t(x - b);
+  if constexpr (kType == 3) return uint8_t(x - ((a + b) >> 1));
+  if constexpr (kType == 4) return uint8_t(x - paeth(a, b, c));
+}
+
+// Sum of the filtered bytes as signed magnitudes over every fourth pixel of
+// the row: a sample is enough to rank the filters, at a quarter of the cost.
+template <int kType>
+uint32_t score(const uint8_t* row, const uint8_t* prev, size_t len) {
+  constexpr size_t bpp = 4;
+  uint32_t sum = 0;
+  for (size_t i = 0; i < bpp; ++i) sum += std::abs(int8_t(filtered<kType>(row[i], 0, prev[i], 0)));
+  for (size_t p = 4 * bpp; p < len; p += 4 * bpp) {
+    for (size_t i = p; i < p + bpp; ++i) {
+      sum += std::abs(int8_t(filtered<kType>(row[i], row[i - bpp], prev[i], prev[i - bpp])));
+    }
+  }
+  return sum;
+}
+
+template <int kType>
+void apply(const uint8_t* row, const uint8_t* prev, size_t len, uint8_t* out) {
+  constexpr size_t bpp = 4;
+  for (size_t i = 0; i < bpp; ++i) out[i] = filtered<kType>(row[i], 0, prev[i], 0);
+  for (size_t i = bpp; i < len; ++i) out[i] = filtered<kType>(row[i], row[i - bpp], prev[i], prev[i - bpp]);
+}
+
+// Writes the filter byte and the filtered row to `out`, choosing the filter
+// whose output has the least sum of absolute (signed) values. `prev` is the
+// row above (zeros for the first row).
+void filter_row(const uint8_t* row, const uint8_t* prev, size_t len, uint8_t* out) {
+  const uint32_t sums[5] = {score<0>(row, prev, len), score<1>(row, prev, len), score<2>(row, prev, len),
+                            score<3>(row, prev, len), score<4>(row, prev, len)};
+  const int type = static_cast<int>(std::min_element(sums, sums + 5) - sums);
+  out[0] = uint8_t(type);
+  switch (type) {
+    case 0: apply<0>(row, prev, len, out + 1); break;
+    case 1: apply<1>(row, prev, len, out + 1); break;
+    case 2: apply<2>(row, prev, len, out + 1); break;
+    case 3: apply<3>(row, prev, len, out + 1); break;
+    default: apply<4>(row, prev, len, out + 1); break;
+  }
+}
+
+struct Strip {
+  uint32_t first_row = 0;
+  uint32_t rows = 0;
+  bool last = false;
+  std::vector<uint8_t> deflated;
+  uLong adler = 1;
+  size_t raw_size = 0;
+  bool ok = false;
+};
+
+void encode_strip(std::span<const uint8_t> rgba, uint32_t width, Strip& s) {
+  const size_t len = size_t{width} * 4;
+  std::vector<uint8_t> filtered((len + 1) * s.rows);
+  const std::vector<uint8_t> zeros(len, 0);
+  for (uint32_t r = 0; r < s.rows; ++r) {
+    const uint32_t y = s.first_row + r;
+    const uint8_t* row = rgba.data() + size_t{y} * len;
+    const uint8_t* prev = y > 0 ? row - len : zeros.data();  // the source row above, also across strips
+    filter_row(row, prev, len, filtered.data() + r * (len + 1));
+  }
+  s.raw_size = filtered.size();
+  s.adler = adler32_z(1, filtered.data(), filtered.size());
+
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  s.deflated.resize(deflateBound(&z, filtered.size()) + 16);
+  z.next_in = filtered.data();
+  z.avail_in = static_cast<uInt>(filtered.size());
+  z.next_out = s.deflated.data();
+  z.avail_out = static_cast<uInt>(s.deflated.size());
+  // A sync flush ends a piece on a byte boundary, so pieces join into one stream.
+  int rc = deflate(&z, s.last ? Z_FINISH : Z_SYNC_FLUSH);
+  bool ok = s.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+  s.deflated.resize(z.total_out);
+  deflateEnd(&z);
+  s.ok = ok;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> encode_png_fast(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
+                                             unsigned max_threads) {
+  if (width == 0 || height == 0 || rgba.size() != size_t{width} * height * 4) {
+    return Error{"PNG encoding failed: pixel count does not match the size"};
+  }
+  // One strip per core, up to max_threads, each of at least 1 MiB of pixels:
+  // smaller images (thumbnails) are not worth a thread.
+  const uint64_t min_rows = std::max<uint64_t>(1, (uint64_t{1} << 20) / (uint64_t{width} * 4));
+  const uint64_t by_size = (height + min_rows - 1) / min_rows;
+  const unsigned threads = static_cast<unsigned>(std::max<uint64_t>(
+      1, std::min<uint64_t>({max_threads, std::max(1u, std::thread::hardware_concurrency()), by_size})));
+  std::vector<Strip> strips(threads);
+  const uint32_t per = (height + threads - 1) / threads;
+  uint32_t row = 0;
+  for (unsigned i = 0; i < threads; ++i) {
+    strips[i].first_row = row;
+    strips[i].rows = std::min(per, height - row);
+    row += strips[i].rows;
+  }
+  strips.erase(std::remove_if(strips.begin(), strips.end(), [](const Strip& s) { return s.rows == 0; }),
+               strips.end());
+  strips.back().last = true;
+
+  try {
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < strips.size(); ++i) {
+      workers.emplace_back([&, i] { encode_strip(rgba, width, strips[i]); });
+    }
+    encode_strip(rgba, width, strips[0]);
+    for (auto& t : workers) t.join();
+  } catch (const std::exception& e) {
+    return Error{std::string("PNG encoding failed: ") + e.what()};
+  }
+
+  std::vector<uint8_t> idat;
+  size_t total = 2 + 4;
+  for (const Strip& s : strips) {
+    if (!s.ok) return Error{"PNG encoding failed: deflate error"};
+    total += s.deflated.size();
+  }
+  idat.reserve(total);
+  idat.push_back(0x78);  // deflate, 32 KiB window
+  idat.push_back(0x01);  // fastest level; 0x7801 is a multiple of 31
+  uLong adler = 1;
+  for (const Strip& s : strips) {
+    idat.insert(idat.end(), s.deflated.begin(), s.deflated.end());
+    adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.raw_size));
+  }
+  put_be32(idat, static_cast<uint32_t>(adler));
+
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  out.reserve(idat.size() + 64);
+  std::vector<uint8_t> ihdr;
+  put_be32(ihdr, width);
+  put_be32(ihdr, height);
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  put_chunk(out, "IHDR", ihdr.data(), ihdr.size());
+  put_chunk(out, "IDAT", idat.data(), idat.size());
+  put_chunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+}  // namespace zarvel

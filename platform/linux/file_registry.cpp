@@ -1,0 +1,214 @@
+#include "platform/linux/file_registry.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/linux/autostart_desktop_entry.h"
+
+namespace zarvel {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; });
+  return s;
+}
+
+std::string to_hex(const std::vector<uint8_t>& data) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : data) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> from_hex(const std::string& text) {
+  if (text.size() % 2) return std::nullopt;
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    auto nibble = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      return -1;
+    };
+    int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+  }
+  return out;
+}
+
+std::optional<RegistryValue> value_in(const Json& keys, const std::string& path, const std::string& name) {
+  auto key = keys.find(lower(path));
+  if (key == keys.end() || !key->is_object()) return std::nullopt;
+  auto v = key->find(lower(name));
+  if (v == key->end() || !v->is_object()) return std::nullopt;
+  const Json& type = (*v)["type"];
+  const Json& data = (*v)["data"];
+  if (!type.is_number_unsigned() || !data.is_string()) return std::nullopt;
+  auto bytes = from_hex(data.get<std::string>());
+  if (!bytes) return std::nullopt;
+  return RegistryValue{type.get<uint32_t>(), *bytes};
+}
+
+Status write_file_atomically(const std::filesystem::path& file, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return Error{ec.message()};
+  std::filesystem::path tmp = file;
+  tmp += ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return Error{std::strerror(errno)};
+    out << text;
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(tmp, ec);
+      return Error{"could not write " + tmp.string()};
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(tmp, ignored);
+    return Error{ec.message()};
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+class FileRegistryKey : public RegistryKey {
+ public:
+  FileRegistryKey(FileRegistry* reg, std::string path, RegistryAccess access)
+      : reg_(reg), path_(std::move(path)), access_(access) {}
+
+  Result<RegistryValue> get_value(const std::string& name) override {
+    if (access_ == RegistryAccess::kWrite) return Error{kRegistryAccessDenied};
+    std::lock_guard<std::mutex> lock(reg_->mu_);
+    Result<Json> keys = reg_->load();
+    if (!keys.ok()) return Error{keys.error()};
+    std::optional<RegistryValue> v = value_in(keys.value(), path_, name);
+    if (!v) return Error{kRegistryNotFound};
+    return *v;
+  }
+
+  Status set_value(const std::string& name, const RegistryValue& value) override {
+    if (access_ == RegistryAccess::kRead) return Error{kRegistryAccessDenied};
+    return reg_->change(path_, name, value);
+  }
+
+  Status delete_value(const std::string& name) override {
+    if (access_ == RegistryAccess::kRead) return Error{kRegistryAccessDenied};
+    return reg_->change(path_, name, std::nullopt);
+  }
+
+ private:
+  FileRegistry* reg_;
+  std::string path_;
+  RegistryAccess access_;
+};
+
+FileRegistry::FileRegistry(std::filesystem::path file, std::filesystem::path autostart_dir)
+    : file_(std::move(file)), autostart_dir_(std::move(autostart_dir)) {}
+
+Result<Json> FileRegistry::load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return Json::object();
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return Error{std::string(std::strerror(errno))};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Json parsed = Json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object() || !parsed["keys"].is_object()) {
+    return Error{"The registry file " + file_.string() + " is damaged."};
+  }
+  return parsed["keys"];
+}
+
+Status FileRegistry::save(const Json& keys) {
+  std::string text;
+  if (!dump_json(Json{{"keys", keys}}, &text)) return Error{"the registry could not be encoded"};
+  return write_file_atomically(file_, text + "\n");
+}
+
+Status FileRegistry::mirror(const Json& keys) {
+  if (autostart_dir_.empty()) return Status::Ok();
+  std::optional<std::string> entry =
+      autostart_desktop_entry(value_in(keys, kRunKeyPath, "zarvel notch"),
+                              value_in(keys, kStartupApprovedRunKeyPath, "zarvel notch"));
+  std::filesystem::path file = autostart_dir_ / kAutostartDesktopFileName;
+  if (entry) return write_file_atomically(file, *entry);
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (ec) return Error{ec.message()};
+  return Status::Ok();
+}
+
+Status FileRegistry::change(const std::string& path, const std::string& name,
+                            const std::optional<RegistryValue>& value) {
+  std::lock_guard<std::mutex> lock(mu_);
+  Result<Json> loaded = load();
+  if (!loaded.ok()) return loaded.status();
+  Json keys = std::move(loaded.value());
+  Json& key = keys[lower(path)];
+  if (!key.is_object()) key = Json::object();
+  if (value) {
+    key[lower(name)] = Json{{"type", value->type}, {"data", to_hex(value->data)}};
+  } else if (key.erase(lower(name)) == 0) {
+    return Error{kRegistryNotFound};
+  }
+  Status saved = save(keys);
+  if (!saved.ok()) return saved;
+  std::string p = lower(path);
+  if (p == lower(kRunKeyPath) || p == lower(kStartupApprovedRunKeyPath)) return mirror(keys);
+  return Status::Ok();
+}
+
+Result<std::unique_ptr<RegistryKey>> FileRegistry::open_key(const std::string& path,
+                                                            RegistryAccess access) {
+  std::lock_guard<std::mutex> lock(mu_);
+  Result<Json> loaded = load();
+  if (!loaded.ok()) return Error{loaded.error()};
+  Json keys = std::move(loaded.value());
+  if (!keys.contains(lower(path))) {
+    if (access != RegistryAccess::kAll) return Error{kRegistryNotFound};
+    keys[lower(path)] = Json::object();
+    Status saved = save(keys);
+    if (!saved.ok()) return Error{saved.error()};
+  }
+  return std::unique_ptr<RegistryKey>(std::make_unique<FileRegistryKey>(this, path, access));
+}
+
+std::filesystem::path default_autostart_dir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (xdg && *xdg == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home ? home : "/") / ".config";
+  }
+  return base / "autostart";
+}
+
+std::filesystem::path default_registry_file() {
+  return default_autostart_dir().parent_path() / "zarvel-notch" / "registry.json";
+}
+
+Registry& system_registry() {
+  static FileRegistry registry(default_registry_file(), default_autostart_dir());
+  return registry;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,104 @@
+#include "platform/page_scripts.h"
+
+#include "platform/utf8_text.h"
+
+namespace zarvel {
+
+const std::string& bridge_user_script() {
+  // The reply of the message handler is a string: its first letter says
+  // resolve ("o") or reject ("e"), the rest is the JSON value. Listeners are
+  // called in the order they were added; one that throws does not stop the
+  // others.
+  static const std::string script = R"JS((() => {
+  'use strict';
+  if (window.__ZARVEL__) return;
+  const channel = window.webkit.messageHandlers.zarvel;
+  const listeners = new Map();
+  let nextId = 1;
+  function invoke(cmd, args) {
+    let body;
+    try {
+      body = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+    } catch (e) {
+      return Promise.reject(String(e && e.message || e));
+    }
+    return channel.postMessage(body).then((reply) => {
+      const text = String(reply);
+      const value = JSON.parse(text.slice(1));
+      if (text[0] === 'o') return value;
+      throw value;
+    }, (e) => { throw String(e && e.message || e); });
+  }
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return Promise.reject('handler is not a function');
+    const name = String(event);
+    const id = nextId++;
+    let byId = listeners.get(name);
+    if (!byId) { byId = new Map(); listeners.set(name, byId); }
+    byId.set(id, handler);
+    return Promise.resolve(() => {
+      const current = listeners.get(name);
+      if (!current) return;
+      current.delete(id);
+      if (current.size === 0) listeners.delete(name);
+    });
+  }
+  function deliver(event, payload) {
+    const byId = listeners.get(event);
+    if (!byId) return;
+    for (const handler of [...byId.values()]) {
+      try { handler({ event, payload }); } catch (e) { console.error(e); }
+    }
+  }
+  window.__ZARVEL__ = { core: { invoke }, event: { listen }, __deliver: deliver };
+})();
+)JS";
+  return script;
+}
+
+Result<std::string> event_delivery_script(const std::string& event, const std::string& payload_json) {
+  // Parsed and written again: the page gets exactly one valid JSON value,
+  // escaped for script, with its members in their original order.
+  OrderedJson payload = OrderedJson::parse(payload_json, nullptr, /*allow_exceptions=*/false);
+  if (payload.is_discarded()) return Error{"the event payload is not valid JSON"};
+  std::string name_text, payload_text;
+  if (!dump_json(OrderedJson(event), &name_text) || !dump_json(payload, &payload_text)) {
+    return Error{"the event could not be encoded as JSON"};
+  }
+  return "window.__ZARVEL__&&window.__ZARVEL__.__deliver(" + name_text + "," + payload_text + ");";
+}
+
+std::string invoke_reply_text(bool ok, const std::string& json_text) { return (ok ? "o" : "e") + json_text; }
+
+Result<InvokeMessage> parse_invoke_message(const std::string& text) {
+  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!j.is_object() || !j.contains("cmd") || !j["cmd"].is_string()) {
+    return Error{"invalid invoke message"};
+  }
+  InvokeMessage m;
+  m.command = j["cmd"].get<std::string>();
+  if (j.contains("args")) m.args = std::move(j["args"]);
+  if (!m.args.is_object()) m.args = Json::object();
+  return m;
+}
+
+std::string drag_event_payload(const std::vector<std::string>& paths, PhysicalPosition position) {
+  OrderedJson list = OrderedJson::array();
+  for (const std::string& p : paths) list.push_back(utf8_lossy(p));
+  OrderedJson payload = {{"paths", list}, {"position", {{"x", position.x}, {"y", position.y}}}};
+  std::string text;
+  if (!dump_json(payload, &text)) return "{\"paths\":[],\"position\":{\"x\":0,\"y\":0}}";
+  return text;
+}
+
+std::string drag_event_name(DragDropKind kind) {
+  switch (kind) {
+    case DragDropKind::kEnter: return "zarvel://drag-enter";
+    case DragDropKind::kOver: return "zarvel://drag-over";
+    case DragDropKind::kDrop: return "zarvel://drag-drop";
+    case DragDropKind::kLeave: return "zarvel://drag-leave";
+  }
+  return "zarvel://drag-leave";
+}
+
+}  // namespace zarvel

@@ -1,0 +1,45 @@
+// The scripts the framework puts into the page: the global API object
+// `window.__ZARVEL__` (invoke and listen over the "zarvel" message handler)
+// and the calls that deliver events and invoke answers to it.
+//
+// Pure text builders; safe from any thread. JSON goes into script only as
+// the JSON library writes it (ASCII-escaped), never spliced from raw text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/framework.h"
+#include "platform/result.h"
+
+namespace zarvel {
+
+inline constexpr const char* kBridgeHandlerName = "zarvel";
+inline constexpr const char* kTestHandlerName = "zarvelTest";
+
+// The user script that defines `window.__ZARVEL__` at document start.
+const std::string& bridge_user_script();
+
+// The script that hands one event to the page's listeners. Fails when the
+// payload is not valid JSON text (nothing is sent then).
+Result<std::string> event_delivery_script(const std::string& event, const std::string& payload_json);
+
+// The reply text for one invoke, read by the bridge: "o" + value JSON for a
+// resolved call, "e" + error JSON for a rejected one.
+std::string invoke_reply_text(bool ok, const std::string& json_text);
+
+// A parsed page-to-host message {"cmd": text, "args": object}.
+struct InvokeMessage {
+  std::string command;
+  Json args;
+};
+Result<InvokeMessage> parse_invoke_message(const std::string& text);
+
+// The payload of the page events "zarvel://drag-*": {paths, position:{x,y}}
+// with the paths made valid UTF-8.
+std::string drag_event_payload(const std::vector<std::string>& paths, PhysicalPosition position);
+
+// "zarvel://drag-enter", "zarvel://drag-over", ...
+std::string drag_event_name(DragDropKind kind);
+
+}  // namespace zarvel

@@ -1,0 +1,46 @@
+#include "platform/page_scripts.h"
+
+#include <gtest/gtest.h>
+
+namespace zarvel {
+namespace {
+
+TEST(EventDelivery, writes_name_and_payload_as_escaped_json_in_their_order) {
+  Result<std::string> s = event_delivery_script("media", R"({"title":"a</script>\u2028b","artist":"é","album":1})");
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s.value(),
+            "window.__ZARVEL__&&window.__ZARVEL__.__deliver(\"media\","
+            "{\"title\":\"a</script>\\u2028b\",\"artist\":\"\\u00e9\",\"album\":1});");
+}
+
+TEST(EventDelivery, refuses_what_is_not_one_json_value) {
+  for (const char* bad : {"", "{", "1 2", "{\"a\":1});alert(1", "undefined"}) {
+    EXPECT_FALSE(event_delivery_script("x", bad).ok()) << bad;
+  }
+  // An event name is data too.
+  Result<std::string> s = event_delivery_script("a\");alert(1);(\"", "null");
+  ASSERT_TRUE(s.ok());
+  EXPECT_NE(s.value().find(R"("a\");alert(1);(\"")"), std::string::npos);
+}
+
+TEST(InvokeMessage, reads_command_and_arguments) {
+  InvokeMessage m = parse_invoke_message(R"({"cmd":"open_url","args":{"url":"https://x"}})").value();
+  EXPECT_EQ(m.command, "open_url");
+  EXPECT_EQ(m.args, Json({{"url", "https://x"}}));
+  // Missing or non-object arguments read as none.
+  EXPECT_EQ(parse_invoke_message(R"({"cmd":"app_ready"})").value().args, Json::object());
+  EXPECT_EQ(parse_invoke_message(R"({"cmd":"a","args":[1]})").value().args, Json::object());
+  for (const char* bad : {"", "[]", "{\"cmd\":3}", "{\"args\":{}}", "not json"}) {
+    EXPECT_FALSE(parse_invoke_message(bad).ok()) << bad;
+  }
+}
+
+TEST(DragPayload, carries_paths_as_valid_utf8_and_the_position) {
+  EXPECT_EQ(drag_event_payload({"/home/u/a b.txt", "/tmp/bad\xFF"}, {12, -3}),
+            R"({"paths":["/home/u/a b.txt","/tmp/bad\ufffd"],"position":{"x":12,"y":-3}})");
+  EXPECT_EQ(drag_event_name(DragDropKind::kEnter), "zarvel://drag-enter");
+  EXPECT_EQ(drag_event_name(DragDropKind::kLeave), "zarvel://drag-leave");
+}
+
+}  // namespace
+}  // namespace zarvel

@@ -1,0 +1,94 @@
+#include "platform/services.h"
+
+namespace zarvel {
+namespace {
+
+class InertDesktop : public DesktopQueries {
+ public:
+  std::optional<NativeWindowId> foreground_window() override { return std::nullopt; }
+  std::optional<uint32_t> window_process_id(NativeWindowId) override { return std::nullopt; }
+  std::optional<std::string> window_class(NativeWindowId) override { return std::nullopt; }
+  bool is_iconic(NativeWindowId) override { return false; }
+  bool is_visible(NativeWindowId) override { return false; }
+  std::optional<ScreenRect> window_rect(NativeWindowId) override { return std::nullopt; }
+  std::optional<WindowMonitor> window_monitor(NativeWindowId) override { return std::nullopt; }
+  uint32_t current_process_id() override { return 0; }
+  std::optional<std::string> process_image_path(uint32_t) override { return std::nullopt; }
+  bool move_size_active() override { return false; }
+  void raise_to_top(NativeWindowId) override {}
+};
+
+class InertPrivileges : public Privileges {
+ public:
+  bool is_admin() override { return false; }
+};
+
+class InertLinks : public LinkOpener {
+ public:
+  std::optional<int> open(const std::string&) override { return 31; }  // no handler
+};
+
+class InertBrightness : public BrightnessSetter {
+ public:
+  void set_percent(uint8_t) override {}
+};
+
+class InertProcesses : public ProcessLauncher {
+ public:
+  Status spawn_detached(const SpawnRequest&) override { return Error{"no process launcher"}; }
+};
+
+class InertOs : public Os {
+ public:
+  Result<std::string> executable_path() override { return Error{"no operating system layer"}; }
+  std::optional<std::string> temp_dir() override { return std::nullopt; }
+  std::optional<std::string> env(const std::string&) override { return std::nullopt; }
+  bool exists(const std::string&) override { return false; }
+  Status remove_file(const std::string&) override { return Error{"no operating system layer"}; }
+  Status remove_tree(const std::string&) override { return Error{"no operating system layer"}; }
+};
+
+class InertClipboard : public ClipboardLayer {
+ public:
+  uint32_t sequence_number() override { return 0; }
+  ClipboardFormat register_format(const std::string&) override { return 0; }
+  bool is_format_available(ClipboardFormat) override { return false; }
+  Status open() override { return Error{kClipboardOccupiedError}; }
+  void close() override {}
+  Result<std::vector<uint8_t>> read_format(ClipboardFormat) override { return Error{kClipboardOccupiedError}; }
+  Status write_text(const std::string&) override { return Error{kClipboardOccupiedError}; }
+  Status write_image(const RgbaImage&) override { return Error{kClipboardOccupiedError}; }
+};
+
+PlatformServices with_inert_defaults(PlatformServices s) {
+  static InertDesktop desktop;
+  static InertPrivileges privileges;
+  static InertLinks links;
+  static InertBrightness brightness;
+  static InertProcesses processes;
+  static InertOs os;
+  static InertClipboard clipboard;
+  if (!s.desktop) s.desktop = &desktop;
+  if (!s.privileges) s.privileges = &privileges;
+  if (!s.links) s.links = &links;
+  if (!s.brightness) s.brightness = &brightness;
+  if (!s.processes) s.processes = &processes;
+  if (!s.os) s.os = &os;
+  if (!s.clipboard) s.clipboard = &clipboard;
+  return s;
+}
+
+PlatformServices& installed() {
+  static PlatformServices services = with_inert_defaults({});
+  return services;
+}
+
+}  // namespace
+
+void install_platform_services(const PlatformServices& services) {
+  installed() = with_inert_defaults(services);
+}
+
+const PlatformServices& platform_services() { return installed(); }
+
+}  // namespace zarvel

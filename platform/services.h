@@ -1,0 +1,43 @@
+// The platform facilities the host's logic reaches without being handed
+// them: setup, the dispatcher and the window functions run inside framework
+// callbacks whose signatures carry only the application handle.
+//
+// The running program installs the real set once in `main`, before the
+// application is built (`install_platform_services(system_platform_services())`);
+// tests install fakes. Until something is installed every facility answers
+// "nothing/false/failed" and does nothing. Install before other threads use
+// it; reading it is then safe from any thread.
+#pragma once
+
+#include "platform/brightness_setter.h"
+#include "platform/clipboard.h"
+#include "platform/desktop.h"
+#include "platform/link_opener.h"
+#include "platform/os.h"
+#include "platform/privileges.h"
+#include "platform/process.h"
+
+namespace zarvel {
+
+struct PlatformServices {
+  DesktopQueries* desktop = nullptr;
+  Privileges* privileges = nullptr;
+  LinkOpener* links = nullptr;
+  BrightnessSetter* brightness = nullptr;
+  ProcessLauncher* processes = nullptr;
+  Os* os = nullptr;
+  // The clipboard lives on the GTK side, so `main` adds `&system_clipboard()`
+  // to the set from system_platform_services().
+  ClipboardLayer* clipboard = nullptr;
+};
+
+// Null members are replaced by the inert stand-ins.
+void install_platform_services(const PlatformServices& services);
+// The installed set; never null members.
+const PlatformServices& platform_services();
+
+// The real implementations of this machine (platform/linux); `clipboard`
+// is left empty.
+PlatformServices system_platform_services();
+
+}  // namespace zarvel

@@ -1,0 +1,240 @@
+"""Runs the real program on a private X server for end-to-end tests.
+
+A `Desktop` is Xvfb on a free display (chosen by the server itself) with a
+compositing manager and a solid wallpaper, so that transparent windows show
+what lies below. A `Session` gives the program its own home, data, cache,
+runtime and temporary folders, so runs never touch the user's files and a
+test can restart the program on the same data. The program's test seam
+(ZARVEL_TEST_SCRIPT / ZARVEL_TEST_REPORT) adds a script to whatever page is
+served and appends the script's messages to a report file, one JSON per line.
+
+Waits poll for a condition with a generous deadline; nothing sleeps for a
+fixed time.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WALLPAPER = (32, 96, 160)  # #2060a0
+
+
+def wait_until(predicate, timeout, what, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Desktop:
+    def __init__(self, width=1280, height=800):
+        self.width, self.height = width, height
+        self.procs = []
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24",
+             "-noreset", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        self.display = ":" + number
+        env = dict(os.environ, DISPLAY=self.display)
+        subprocess.run(["hsetroot", "-solid", "#%02x%02x%02x" % WALLPAPER], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL))
+        # The compositor's first paint races the first test window; tests
+        # that read pixels poll the screen until it settles.
+        wait_until(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0, 20,
+                   "the X server")
+        return self
+
+    def __exit__(self, *exc):
+        for p in reversed(self.procs):
+            p.terminate()
+        for p in self.procs:
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+    def screenshot(self):
+        """The whole screen as (width, height, rgb bytes)."""
+        ppm = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                             capture_output=True, check=True).stdout
+        # P6 header: magic, width, height and maxval, each followed by one
+        # white-space byte; the pixels start right after the last one (and
+        # may begin with bytes that look like white space).
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        width, height = int(fields[1]), int(fields[2])
+        return width, height, ppm[pos + 1:]
+
+    @staticmethod
+    def pixel(shot, x, y):
+        width, _, pixels = shot
+        i = (y * width + x) * 3
+        return tuple(pixels[i:i + 3])
+
+    def window_id(self, name):
+        """The X id of the visible window titled `name` (waits for it)."""
+        env = dict(os.environ, DISPLAY=self.display)
+
+        def find():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], env=env,
+                               capture_output=True, text=True)
+            ids = r.stdout.split()
+            return ids[0] if ids else None
+
+        return wait_until(find, 30, f"a visible window named {name!r}")
+
+    def window_properties(self, wid, *names, length=1024):
+        """xprop's text for the given properties of window `wid`, each read
+        up to `length` bytes."""
+        r = subprocess.run(["xprop", "-id", wid, "-len", str(length), *names], env=dict(os.environ, DISPLAY=self.display),
+                           capture_output=True, text=True, check=True)
+        return r.stdout
+
+    def window_geometry(self, name):
+        """(x, y, width, height) of the visible window titled `name`."""
+        env = dict(os.environ, DISPLAY=self.display)
+        wid = self.window_id(name)
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=env, capture_output=True,
+                           text=True, check=True)
+        g = dict(line.split("=", 1) for line in r.stdout.split())
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+
+class Session:
+    """Private folders for one or more runs of the program."""
+
+    def __init__(self, binary, desktop):
+        self.binary = os.path.abspath(binary)
+        self.desktop = desktop
+        self.root = tempfile.mkdtemp(prefix="zarvel-e2e-")
+        self.dirs = {k: os.path.join(self.root, k) for k in ("home", "data", "cache", "config", "runtime", "tmp")}
+        for d in self.dirs.values():
+            os.makedirs(d, mode=0o700)
+        self.runs = 0
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "WAYLAND"))}
+        env.update(DISPLAY=self.desktop.display, HOME=self.dirs["home"], XDG_DATA_HOME=self.dirs["data"],
+                   XDG_CACHE_HOME=self.dirs["cache"], XDG_CONFIG_HOME=self.dirs["config"],
+                   XDG_RUNTIME_DIR=self.dirs["runtime"], TMPDIR=self.dirs["tmp"], NO_AT_BRIDGE="1",
+                   GDK_BACKEND="x11")
+        return env
+
+    def start(self, script=None, args=(), extra_env=None):
+        self.runs += 1
+        env = self.env()
+        env.update(extra_env or {})
+        report = os.path.join(self.root, f"report-{self.runs}.jsonl")
+        if script is not None:
+            path = os.path.join(self.root, f"script-{self.runs}.js")
+            with open(path, "w") as f:
+                f.write(script)
+            env.update(ZARVEL_TEST_SCRIPT=path, ZARVEL_TEST_REPORT=report)
+        out = open(os.path.join(self.root, f"output-{self.runs}.txt"), "wb")
+        started = time.time()
+        proc = subprocess.Popen([self.binary, *args], env=env, stdout=out, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        return Run(proc, report, out.name, started)
+
+    def log_text(self):
+        path = os.path.join(self.dirs["tmp"], "zarvel-vurev.log")
+        return open(path, encoding="utf-8", errors="replace").read() if os.path.exists(path) else ""
+
+    def cleanup(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Run:
+    def __init__(self, proc, report, output, started):
+        self.proc, self.report, self.output = proc, report, output
+        self.started = started  # wall clock just before the process was started
+
+    def messages(self):
+        if not os.path.exists(self.report):
+            return []
+        with open(self.report) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def wait_message(self, kind, timeout=60):
+        def find():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"the program ended with {self.proc.returncode} before {kind!r}:\n"
+                                     + self.output_text())
+            for m in self.messages():
+                if m.get("kind") == kind:
+                    return m
+            return None
+
+        return wait_until(find, timeout, f"the page's {kind!r} report")
+
+    def output_text(self):
+        try:
+            return open(self.output, errors="replace").read()[-4000:]
+        except OSError:
+            return ""
+
+    def stop(self):
+        """Ends the program and its web processes (its own process group)."""
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, 15)
+            except ProcessLookupError:
+                pass
+            try:
+                self.proc.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, 9)
+                self.proc.wait()
+
+
+# The start of every test script: a reporter and a page stripped down to what
+# the test itself adds, so no test depends on the front end's content.
+SCRIPT_PRELUDE = r"""
+const report = (kind, data) => window.webkit.messageHandlers.zarvelTest.postMessage(
+  JSON.stringify(Object.assign({ kind, at: Date.now() }, data || {})));
+const afterLoad = (fn) => window.addEventListener('load', () => {
+  Promise.resolve().then(fn).catch((e) => report('error', { error: String(e && e.stack || e) }));
+});
+"""
+
+
+def main(tests):
+    """Runs each test function with the binary given as the first argument."""
+    if len(sys.argv) < 2:
+        print("usage: test_x.py PATH/TO/zarvel-vurev", file=sys.stderr)
+        return 2
+    failed = 0
+    for test in tests:
+        start = time.monotonic()
+        try:
+            test(sys.argv[1])
+            print(f"PASS {test.__name__} ({time.monotonic() - start:.1f} s)")
+        except Exception as e:  # report every failure, then fail the run
+            failed += 1
+            print(f"FAIL {test.__name__}: {e}")
+    return 1 if failed else 0

@@ -1,0 +1,125 @@
+// Icon set, battery gauge, weather tables and app colours, in node.
+import { test, describe } from "node:test";
+import assert from "node:assert/strict";
+import { icon, batteryIcon, weatherEmoji, weatherLabel, LOGO, ICON_NAMES } from "../../frontend/js/icons.js";
+import { appColor, isImageUrl, appIcon, KNOWN } from "../../frontend/js/appcolors.js";
+import { hashColor } from "../../frontend/js/util.js";
+
+const NAMES = `play pause next prev music lyrics vol0 vol1 vol2 grid bell tray timer checklist note clip calc
+  alarm chart stats cpu live sliders gear open refresh pauseCircle power sun bolt mic micOff cam phoneDown bt
+  capslock warn download upload stopwatch image scissors lock eye sparkle heart discord info check x plus minus
+  trash folder back search edit globe filePlus copy save repeat chevron calendar bookmark bookmarkFill pin
+  pinFill backspace sqrt bold italic underline strike heading listBullet listNumber highlight eraser`.split(/\s+/);
+
+describe("icons", () => {
+  test("every named icon is drawn, in the frame every view relies on", () => {
+    assert.deepEqual([...ICON_NAMES].sort(), [...NAMES].sort());
+    for (const name of NAMES) {
+      const svg = icon(name);
+      assert.match(svg, /^<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.9" stroke-linecap="round" stroke-linejoin="round">.+<\/svg>$/, name);
+    }
+    for (const solid of ["play", "pause", "next", "prev", "bolt", "heart", "discord", "pinFill", "bookmarkFill", "live", "listBullet"]) {
+      assert.match(icon(solid), /fill="currentColor"/, solid);
+    }
+  });
+
+  test("an unknown name is an empty square, a class is escaped", () => {
+    assert.match(icon("nope"), /^<svg viewBox="0 0 24 24"[^>]*><\/svg>$/);
+    assert.match(icon("toString"), /><\/svg>$/);
+    assert.match(icon("x", "ic big"), /^<svg class="ic big" /);
+    assert.ok(icon("x", '"><img src=x onerror=alert(1)>').startsWith('<svg class="&quot;&gt;&lt;img'));
+  });
+
+  test("battery gauge: width, colour and bolt by level and charging", () => {
+    const fill = (svg) => /<rect x="2.5" y="2.5" width="([^"]+)" height="7" rx="1.6" fill="([^"]+)"/.exec(svg).slice(1);
+    const cases = [
+      // pct, charging, fill width, fill colour, bolt
+      [0, false, "1.5", "var(--red)", false],
+      [20, false, "3.2", "var(--red)", false],
+      [21, false, "3.36", "#fff", false],
+      [100, false, "16", "#fff", false],
+      [5, true, "1.5", "var(--green)", true],
+    ];
+    for (const [pct, charging, w, color, bolt] of cases) {
+      const svg = batteryIcon(pct, charging);
+      assert.deepEqual(fill(svg), [w, color], `${pct}% ${charging}`);
+      assert.equal(svg.includes('fill="#000"'), bolt);
+    }
+    assert.match(batteryIcon(), /width="24" height="12" viewBox="0 0 24 12"/);
+    assert.match(batteryIcon(50, false, 30), /width="30" height="15"/);
+  });
+
+  test("weather codes by range", () => {
+    const cases = [
+      // code, day, night, label
+      [0, "☀️", "🌙", "Clear"],
+      [1, "🌤️", "☁️", "Partly cloudy"],
+      [2, "🌤️", "☁️", "Partly cloudy"],
+      [-4, "🌤️", "☁️", "Partly cloudy"],
+      [3, "☁️", "☁️", "Cloudy"],
+      [45, "🌫️", "🌫️", "Foggy"],
+      [51, "🌦️", "🌦️", "Drizzle"],
+      [63, "🌧️", "🌧️", "Rain"],
+      [75, "❄️", "❄️", "Snow"],
+      [81, "🌧️", "🌧️", "Heavy rain"],
+      [85, "🌨️", "🌨️", "Snow showers"],
+      [95, "⛈️", "⛈️", "Thunderstorm"],
+    ];
+    for (const [code, day, night, label] of cases) {
+      assert.equal(weatherEmoji(code), day, `day ${code}`);
+      assert.equal(weatherEmoji(code, false), night, `night ${code}`);
+      assert.equal(weatherLabel(code), label, `label ${code}`);
+    }
+  });
+
+  test("the logo is a 40 px drawing on a 64 grid in the midnight colours", () => {
+    assert.match(LOGO, /^<svg width="40" height="40" viewBox="0 0 64 64"/);
+    assert.ok(LOGO.includes("#5e5ce6") && LOGO.includes("#bf5af2"));
+  });
+});
+
+describe("app colours", () => {
+  test("brand colours, first key contained wins", () => {
+    const cases = [
+      ["Gmail", "#ea4335"], ["Mail", "#0a84ff"], ["Outlook Mail", "#0078d4"], ["Hotmail", "#0a84ff"],
+      ["LINE", "#06c755"], ["WhatsApp", "#25d366"], ["Microsoft Teams", "#5b5fc7"], ["zoom.us", "#2d8cff"],
+      ["Spotify Premium", "#1db954"],
+    ];
+    for (const [name, color] of cases) assert.equal(appColor(name), color, name);
+    assert.equal(KNOWN.length, 13);
+  });
+
+  test("any other name gets its stable name colour", () => {
+    for (const name of ["Signal", "", "Visual Studio"]) {
+      assert.equal(appColor(name), hashColor(name));
+      assert.equal(appColor(name), appColor(name));
+    }
+    assert.equal(appColor(), hashColor(""));
+  });
+
+  test("isImageUrl accepts only complete Base64 image data URLs under 600,000 characters", () => {
+    const head = "data:image/png;base64,";
+    const cases = [
+      [head + "iVBORw0KGgo=", true],
+      ["data:image/jpeg;base64,/9j/4AAQ", true],
+      ["data:image/gif;base64,R0lGOD+/", true],
+      ["data:image/webp;base64,UklGR", true],
+      [head + "iVBOR\nw0KGgo=", false],
+      [head + "iVBOR w0KGgo=", false],
+      ["data:image/svg+xml;base64,PHN2Zz4=", false],
+      ["data:image/png,rawtext", false],
+      [head, false],
+      ["https://example.com/a.png", false],
+      [head + "A".repeat(600_000 - head.length), false],
+      [head + "A".repeat(599_999 - head.length), true],
+      [null, false],
+      [{ toString: () => head + "AAAA" }, false],
+    ];
+    for (const [value, ok] of cases) assert.equal(isImageUrl(value), ok, String(value).slice(0, 40));
+  });
+
+  test("an app without a remembered logo has the empty text", () => {
+    assert.equal(appIcon("Nobody"), "");
+    assert.equal(appIcon(undefined), "");
+  });
+});

@@ -1,0 +1,68 @@
+// Helpers shared by the tests of the start-up module, its event reactions and the panel view:
+// open the real page with the fake host, and read what the activity cards showed.
+
+// Opens frontend/index.html. The greeting is marked as done unless `greet` is set, so that it
+// does not take the card slot in tests about other cards.
+export async function openMain(fx, { greet = false, session = {}, ...opts } = {}) {
+  const options = { path: "/", session: greet ? session : { "zarvel.greeted": "1", ...session }, ...opts };
+  let env;
+  try {
+    env = await fx.open(options);
+  } catch (e) {
+    // On a busy machine the fake clock can pass its start time before it is paused there;
+    // a second try starts from a fresh context.
+    if (!/fast-forward to the past/.test(String(e))) throw e;
+    env = await fx.open(options);
+  }
+  await watchCards(env.page);
+  return env;
+}
+
+// Records every card drawn in the island as {key, title, sub, right, cls}, in order.
+export async function watchCards(page) {
+  await page.evaluate(async () => {
+    const { currentActivity } = await import("/js/activity.js");
+    window.__cards = [];
+    const act = document.querySelector("#island .layer.activity .act");
+    new MutationObserver(() => {
+      const c = currentActivity();
+      if (!c) return;
+      window.__cards.push({
+        key: c.key,
+        title: act.querySelector(".act-title")?.textContent ?? null,
+        sub: act.querySelector(".act-sub")?.textContent ?? null,
+        right: act.querySelector(".act-right")?.textContent ?? null,
+        cls: act.className,
+      });
+    }).observe(act, { childList: true });
+  });
+}
+
+export const cards = (page) => page.evaluate(() => window.__cards.slice());
+export const clearCards = (page) => page.evaluate(() => void (window.__cards.length = 0));
+export const cardKeys = async (page) => (await cards(page)).map((c) => c.key);
+
+export function current(page) {
+  return page.evaluate(async () => {
+    const { currentActivity } = await import("/js/activity.js");
+    const c = currentActivity();
+    return c ? { key: c.key, title: c.title, sub: c.sub, sticky: !!c.sticky } : null;
+  });
+}
+
+export function storeState(page, field) {
+  return page.evaluate(async (f) => (await import("/js/store.js")).state[f], field);
+}
+
+export function islandState(page) {
+  return page.evaluate(async () => ({ ...(await import("/js/island.js")).island }));
+}
+
+export function setSettings(page, values) {
+  return page.evaluate(async (v) => {
+    const { setSetting } = await import("/js/store.js");
+    for (const [k, val] of Object.entries(v)) setSetting(k, val);
+  }, values);
+}
+
+export const run = (page, ms) => page.clock.runFor(ms);
