@@ -12,7 +12,7 @@ namespace {
 
 using Px = std::vector<uint8_t>;
 
-FakeBitmapSpec bitmap(uint32_t w, int32_t h, uint8_t fill = 200) {
+FakeBitmapData bitmap(uint32_t w, int32_t h, uint8_t fill = 200) {
   return {w, h, Px(size_t{w} * static_cast<uint32_t>(std::abs(h)) * 4, fill)};
 }
 
@@ -87,8 +87,8 @@ TEST(ExtractShellIcons, FallsBackToResizeToFitOnceAndChecksTheBitmap) {
   f.targets["1024"] = {bitmap(1024, 1), std::nullopt};
   f.targets["1025 wide"] = {bitmap(1025, 1), std::nullopt};
   f.targets["1025 high"] = {bitmap(1, -1025), std::nullopt};
-  f.targets["zero"] = {FakeBitmapSpec{0, 1, {}}, std::nullopt};
-  f.targets["unreadable"] = {FakeBitmapSpec{2, 2, {}}, std::nullopt};
+  f.targets["zero"] = {FakeBitmapData{0, 1, {}}, std::nullopt};
+  f.targets["unreadable"] = {FakeBitmapData{2, 2, {}}, std::nullopt};
   IconList icons = extract_shell_icons(
       f, {"fallback", "neither", "1024", "1025 wide", "1025 high", "zero", "unreadable"}, 48);
   std::vector<bool> present;
@@ -112,7 +112,7 @@ TEST(ExtractShellIcons, AlphaIsFixedAndChannelsSwapped) {
   };
   for (const Case& c : cases) {
     FakeShellImageFactory f;
-    f.targets["t"] = {FakeBitmapSpec{2, 1, c.bgra}, std::nullopt};
+    f.targets["t"] = {FakeBitmapData{2, 1, c.bgra}, std::nullopt};
     IconList icons = extract_shell_icons(f, {"t"}, 16);
     EXPECT_EQ(pixels_of(icons[0]), c.rgba) << c.name;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desk/clip_image_commands.h"
+#include "desk/web_fetch.h"
 #include "host/command_args.h"
 #include "host/pending.h"
 
@@ -42,7 +43,11 @@ Result<TaskBody> clip_save_image_task(const Invoke& invoke) {
 Result<TaskBody> http_get_task(const Invoke& invoke) {
   auto url = arg_text(invoke, "url");
   if (!url.ok()) return Error{url.error()};
-  return pending_body(invoke.command());
+  return TaskBody([url = std::move(url).value()]() -> Result<OrderedJson> {
+    auto body = http_get_text(url);
+    if (!body.ok()) return Error{body.error()};
+    return OrderedJson(std::move(body).value());
+  });
 }
 
 Result<TaskBody> pick_files_task(const Invoke& invoke) { return pending_body(invoke.command()); }

@@ -5,16 +5,16 @@ namespace {
 
 class FakeBitmap : public ShellBitmap {
  public:
-  explicit FakeBitmap(FakeBitmapSpec spec) : spec_(std::move(spec)) {}
-  uint32_t width() const override { return spec_.width; }
-  int32_t height() const override { return spec_.height; }
+  explicit FakeBitmap(FakeBitmapData data) : data_(std::move(data)) {}
+  uint32_t width() const override { return data_.width; }
+  int32_t height() const override { return data_.height; }
   Result<std::vector<uint8_t>> read_bgra(uint32_t) override {
-    if (spec_.bgra.empty()) return Error{"fake read failure"};
-    return spec_.bgra;
+    if (data_.bgra.empty()) return Error{"fake read failure"};
+    return data_.bgra;
   }
 
  private:
-  FakeBitmapSpec spec_;
+  FakeBitmapData data_;
 };
 
 class FakeItem : public ShellItem {
@@ -23,9 +23,9 @@ class FakeItem : public ShellItem {
   Result<std::unique_ptr<ShellBitmap>> get_image(int edge, ShellImageFlags flags) override {
     bool icon = flags == ShellImageFlags::kIconOnly;
     calls_->push_back("image(" + std::to_string(edge) + (icon ? ",icon)" : ",fit)"));
-    const auto& spec = icon ? target_.icon_only : target_.resize_to_fit;
-    if (!spec) return Error{"fake image failure"};
-    return std::unique_ptr<ShellBitmap>(new FakeBitmap(*spec));
+    const auto& data = icon ? target_.icon_only : target_.resize_to_fit;
+    if (!data) return Error{"fake image failure"};
+    return std::unique_ptr<ShellBitmap>(new FakeBitmap(*data));
   }
 
  private:

@@ -13,15 +13,15 @@
 
 namespace zarvel {
 
-struct FakeBitmapSpec {
+struct FakeBitmapData {
   uint32_t width = 1;
   int32_t height = 1;
   std::vector<uint8_t> bgra;  // read_bgra's answer; empty = read fails
 };
 
 struct FakeShellTarget {
-  std::optional<FakeBitmapSpec> icon_only;      // nothing = that request fails
-  std::optional<FakeBitmapSpec> resize_to_fit;  // nothing = that request fails
+  std::optional<FakeBitmapData> icon_only;      // nothing = that request fails
+  std::optional<FakeBitmapData> resize_to_fit;  // nothing = that request fails
 };
 
 class FakeShellImageFactory : public ShellImageFactory {

@@ -42,9 +42,10 @@ class GtkClipboardLayer : public ClipboardLayer {
  public:
   GtkClipboardLayer() {
     // Owner changes arrive on the loop thread; the counter is read anywhere.
+    // An idle source, not an invoke: the layer may be made before GTK is
+    // initialised, and the connection must wait for the running loop.
     auto* counter = &changes_;
-    g_main_context_invoke(
-        nullptr,
+    g_idle_add(
         [](gpointer data) -> gboolean {
           GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
           g_signal_connect(cb, "owner-change",

@@ -51,8 +51,10 @@ std::optional<T> ask_loop(std::function<void(std::shared_ptr<Answer<T>>)> start)
     }
   }
   auto* job = new std::function<void()>([start, answer] { start(answer); });
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // Always queued (an invoke could run it right here on a thread that
+  // happens to acquire the idle default context).
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;

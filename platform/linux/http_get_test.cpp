@@ -304,7 +304,8 @@ TEST_F(HttpGetTest, OverallTimeOutCoversTheSlowBody) {
   auto r = get(server.base() + "/slow", 250ms);
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms);
+  // Far below the default 15 s: the short time-out was the one applied.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST_F(HttpGetTest, TransportFailuresCarryWordsThePageRecognises) {

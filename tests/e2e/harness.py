@@ -182,12 +182,13 @@ class Run:
 
     def wait_message(self, kind, timeout=60):
         def find():
-            if self.proc.poll() is not None:
-                raise AssertionError(f"the program ended with {self.proc.returncode} before {kind!r}:\n"
-                                     + self.output_text())
+            ended = self.proc.poll() is not None
             for m in self.messages():
                 if m.get("kind") == kind:
                     return m
+            if ended:
+                raise AssertionError(f"the program ended with {self.proc.returncode} before {kind!r}:\n"
+                                     + self.output_text())
             return None
 
         return wait_until(find, timeout, f"the page's {kind!r} report")

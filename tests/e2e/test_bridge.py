@@ -1,6 +1,7 @@
 """The real program under Xvfb: the page comes from the program's own scheme
 with its content-security policy, invokes make the round trip, events from a
-worker thread arrive in order, and an unknown path gets a 404."""
+worker thread arrive in order, an unknown path gets a 404, and an exit asked
+of the event loop ends the process with code 0."""
 import sys
 
 import harness
@@ -28,6 +29,7 @@ afterLoad(async () => {
   r.pageType = page.headers.get('content-type');
   r.pagePolicy = page.headers.get('content-security-policy');
   report('done', r);
+  await api.core.invoke('zarvel_test_exit');
 });
 """
 
@@ -38,9 +40,12 @@ def test_bridge_round_trips(binary):
         run = session.start(SCRIPT)
         try:
             r = run.wait_message("done")
+            # An orderly exit through the event loop ends the process with 0.
+            code = run.proc.wait(timeout=60)
         finally:
             run.stop()
             session.cleanup()
+    assert code == 0, code
     assert r["href"] == "zarvel://localhost/index.html", r["href"]
     assert r["echo"] == {"n": 1, "text": 'é "quoted" </script>', "list": [1, 2]}, r["echo"]
     assert r["unknown"] == "command no_such_command not found", r["unknown"]
