@@ -14,7 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr hsetroot xdotool x11-utils xauth dbus-x11
   imagemagick
-  chromium nodejs npm python3
+  zlib1g-dev
+  chromium nodejs python3
 )
 
 missing=()
@@ -26,4 +27,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# Some machines carry a Node.js build that bundles npm (and conflicts with
+# Debian's npm package): take Debian's only where no npm is there at all.
+if ! command -v npm >/dev/null 2>&1; then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends npm
 fi
