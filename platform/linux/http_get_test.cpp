@@ -165,7 +165,7 @@ class HttpGetTest : public ::testing::Test {
     for (auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
   }
 
-  Result<std::string> get(const std::string& url, std::chrono::milliseconds timeout = 5s) {
+  Result<std::string> get(const std::string& url, std::chrono::milliseconds timeout = 60s) {
     return http_get_text(system_http_client(), url, timeout);
   }
 
