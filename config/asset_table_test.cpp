@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "config/application_config.h"
 #include "config/asset_response.h"
 #include "config/packed_assets.h"
+#include "platform/fake/test_files.h"
 
 namespace zarvel {
 namespace {
@@ -16,11 +15,6 @@ namespace fs = std::filesystem;
 
 // The source tree's frontend/, found from this file's own path.
 fs::path front_end_dir() { return fs::path(__FILE__).parent_path().parent_path() / "frontend"; }
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(AssetTable, every_front_end_file_is_packed_and_served_byte_for_byte) {
   ApplicationConfig config = build_application_config();
@@ -31,7 +25,7 @@ TEST(AssetTable, every_front_end_file_is_packed_and_served_byte_for_byte) {
     on_disk.insert(key);
     AssetResponse r = respond_to_asset_request(config.assets, key, config.content_security_policy);
     ASSERT_EQ(r.status, 200) << key;
-    EXPECT_TRUE(r.body == read_file(entry.path())) << key << " differs from the file on disk";
+    EXPECT_TRUE(r.body == read_file_bytes(entry.path())) << key << " differs from the file on disk";
     EXPECT_EQ(r.content_type, content_type_for(key)) << key;
   }
   std::set<std::string> packed;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "desk/utf8.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 

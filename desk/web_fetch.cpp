@@ -1,6 +1,6 @@
 #include "desk/web_fetch.h"
 
-#include "desk/utf8.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 

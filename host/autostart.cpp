@@ -4,7 +4,7 @@
 #include "host/log.h"
 #include "platform/os.h"
 #include "platform/utf16.h"
-#include "desk/utf8.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 namespace {

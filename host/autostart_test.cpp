@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
-#include "host/log.h"
+#include "host/log_capture.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/utf16.h"
@@ -40,18 +37,8 @@ class AutostartTest : public ::testing::Test {
       return existing_.count(p) > 0;
     };
     set_autostart_env_for_testing(&env_);
-    log_dir_ = std::filesystem::temp_directory_path() /
-               ("autostart_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(log_dir_);
-    std::filesystem::create_directories(log_dir_);
-    set_log_directory_for_testing(log_dir_);
   }
-  void TearDown() override {
-    set_autostart_env_for_testing(nullptr);
-    set_log_directory_for_testing({});
-    std::filesystem::remove_all(log_dir_);
-  }
+  void TearDown() override { set_autostart_env_for_testing(nullptr); }
 
   void put_run(uint32_t type, std::vector<uint8_t> data) {
     reg_.put(kRunKeyPath, kAutostartValueName, {type, std::move(data)});
@@ -62,12 +49,6 @@ class AutostartTest : public ::testing::Test {
   std::optional<RegistryValue> run() { return reg_.value(kRunKeyPath, kAutostartValueName); }
   std::optional<RegistryValue> approved() {
     return reg_.value(kStartupApprovedRunKeyPath, kAutostartValueName);
-  }
-  std::string log_text() {
-    std::ifstream f(log_dir_ / kLogFileName);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
   }
   int writes() {
     int n = 0;
@@ -80,7 +61,7 @@ class AutostartTest : public ::testing::Test {
   std::string exe_error_;
   std::set<std::string> existing_;
   std::vector<std::string> asked_paths_;
-  std::filesystem::path log_dir_;
+  LogCapture log_file_;
 };
 
 TEST_F(AutostartTest, command_quotes_the_executable_path) {
@@ -168,7 +149,7 @@ TEST_F(AutostartTest, switching_on_writes_both_values_and_undoes_a_desktop_switc
   EXPECT_EQ(run(), (RegistryValue{kSz, utf16(kCommand)}));
   EXPECT_EQ(run()->data.size(), 2u * 39);
   EXPECT_EQ(approved(), (RegistryValue{kBinary, {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
-  EXPECT_EQ(log_text(), "");
+  EXPECT_EQ(log_file_.text(), "");
 }
 
 TEST_F(AutostartTest, switching_on_fails_with_the_system_text_and_changes_nothing) {
@@ -193,8 +174,8 @@ TEST_F(AutostartTest, startup_approved_failures_are_logged_or_skipped_then_check
   // Write failure: logged, and with no earlier switch-off the entry counts.
   reg_.fail("set", kStartupApprovedRunKeyPath);
   EXPECT_TRUE(set_autostart(true).ok());
-  EXPECT_EQ(log_text(), std::string("autostart: StartupApproved: fake failure: set ") +
-                            kStartupApprovedRunKeyPath + "\n");
+  EXPECT_EQ(log_file_.text(), std::string("autostart: StartupApproved: fake failure: set ") +
+                                  kStartupApprovedRunKeyPath + "\n");
 
   // A switch-off that cannot be overwritten: the check rejects, the Run
   // value stays.
@@ -205,9 +186,9 @@ TEST_F(AutostartTest, startup_approved_failures_are_logged_or_skipped_then_check
   // Key cannot be created: nothing logged.
   reg_.clear_failures();
   reg_.fail("open_all", kStartupApprovedRunKeyPath);
-  std::filesystem::remove(log_dir_ / kLogFileName);
+  log_file_.clear();
   EXPECT_EQ(set_autostart(true).error(), kAutostartNotKept);
-  EXPECT_EQ(log_text(), "");
+  EXPECT_EQ(log_file_.text(), "");
 }
 
 TEST_F(AutostartTest, switching_off_removes_both_values_and_ignores_what_fails_after_opening) {
@@ -312,7 +293,7 @@ TEST_F(AutostartTest, repair_is_silent_when_it_cannot_work) {
   reg_.fail("set", kRunKeyPath);
   repair_autostart_entry();
   EXPECT_EQ(read_run_value(), std::string("\"D:\\gone.exe\" --autostart"));
-  EXPECT_EQ(log_text(), "");
+  EXPECT_EQ(log_file_.text(), "");
 }
 
 }  // namespace

@@ -8,17 +8,7 @@
 namespace zarvel {
 namespace {
 
-class DispatchTest : public HostTest {
- protected:
-  // Dispatches `command` with arguments given as raw JSON text, as the page
-  // sends them.
-  FakeInvoke call(const std::string& command, const std::string& args_json = "{}") {
-    auto c = make_fake_invoke(command, Json::parse(args_json), app);
-    EXPECT_TRUE(dispatch_command(c.invoke)) << command;
-    EXPECT_TRUE(c.resolver->answered()) << command;
-    return c;
-  }
-};
+class DispatchTest : public HostTest {};
 
 TEST_F(DispatchTest, knows_exactly_the_program_commands) {
   const char* names[] = {"app_ready", "quit_app", "app_installed", "app_version", "open_url", "autostart_get",

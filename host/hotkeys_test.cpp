@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "host/dispatch.h"
-#include "host/log.h"
+#include "host/log_capture.h"
 #include "host/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_hotkeys.h"
@@ -21,25 +18,11 @@ class HotkeysTest : public ::testing::Test {
   void SetUp() override {
     APP_HOTKEYS.store(false);
     HOTKEY_THREAD_ID.store(0);
-    log_dir_ = std::filesystem::temp_directory_path() /
-               ("hotkeys_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(log_dir_);
-    std::filesystem::create_directories(log_dir_);
-    set_log_directory_for_testing(log_dir_);
   }
   void TearDown() override {
     APP_HOTKEYS.store(false);
     HOTKEY_THREAD_ID.store(0);
     set_hotkey_message_poster(nullptr);
-    set_log_directory_for_testing({});
-    std::filesystem::remove_all(log_dir_);
-  }
-  std::string log_text() {
-    std::ifstream f(log_dir_ / kLogFileName);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
   }
   static void set_app_hotkeys(bool on) {
     FakeInvoke command = make_fake_invoke("set_app_hotkeys", Json{{"on", on}});
@@ -54,7 +37,7 @@ class HotkeysTest : public ::testing::Test {
 
   FakeHotkeySystem hotkeys_;
   FakeApp app_;
-  std::filesystem::path log_dir_;
+  LogCapture log_file_;
 };
 
 TEST_F(HotkeysTest, presses_become_hotkey_events_and_other_ids_are_ignored) {
@@ -76,7 +59,7 @@ TEST_F(HotkeysTest, ctrl_alt_space_is_registered_once_without_repeat) {
   t.join();
   ASSERT_EQ(reg.size(), 1u);  // the digits are off at start
   EXPECT_EQ(reg[1], (std::pair<uint32_t, uint32_t>{0x4003, 0x20}));
-  EXPECT_EQ(log_text(), "");
+  EXPECT_EQ(log_file_.text(), "");
 }
 
 TEST_F(HotkeysTest, a_taken_ctrl_alt_space_is_logged_and_the_thread_goes_on) {
@@ -85,7 +68,7 @@ TEST_F(HotkeysTest, a_taken_ctrl_alt_space_is_logged_and_the_thread_goes_on) {
   hotkeys_.press(12);
   hotkeys_.close();
   run_hotkey_thread(app_, hotkeys_);
-  EXPECT_EQ(log_text(), "hotkey: Ctrl+Alt+Space is already used by another app\n");
+  EXPECT_EQ(log_file_.text(), "hotkey: Ctrl+Alt+Space is already used by another app\n");
   EXPECT_EQ(app_.payloads_of("hotkey"), std::vector<std::string>{"\"app-2\""});
 }
 
@@ -104,7 +87,7 @@ TEST_F(HotkeysTest, digits_register_once_and_unregister_all_nine) {
   for (int id : {11, 12, 14, 15, 16, 18, 19}) {
     EXPECT_EQ(hotkeys_.registered()[id], (std::pair<uint32_t, uint32_t>{0x4003, 0x30u + id - 10}));
   }
-  EXPECT_EQ(log_text(), "hotkey: Ctrl+Alt+[3, 7] already used by another app\n");
+  EXPECT_EQ(log_file_.text(), "hotkey: Ctrl+Alt+[3, 7] already used by another app\n");
 
   register_app_hotkeys(*queue.value(), false, registered);
   register_app_hotkeys(*queue.value(), false, registered);

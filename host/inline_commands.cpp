@@ -9,7 +9,7 @@
 #include "host/state.h"
 #include "host/win.h"
 #include "platform/services.h"
-#include "desk/utf8.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "desk/clipboard.h"
-#include "host/dispatch.h"
 #include "host/test_services.h"
 
 namespace zarvel {
@@ -20,12 +19,6 @@ class InlineCommandsTest : public HostTest {
     media.emplace(std::move(mrx));
   }
 
-  FakeInvoke call(const std::string& command, const std::string& args_json = "{}") {
-    auto c = make_fake_invoke(command, Json::parse(args_json), app);
-    EXPECT_TRUE(dispatch_command(c.invoke)) << command;
-    EXPECT_TRUE(c.resolver->answered()) << command;
-    return c;
-  }
   std::vector<AudioCommand> audio_sent() {
     std::vector<AudioCommand> out;
     while (auto m = audio->try_recv()) out.push_back(*m);

@@ -1,13 +1,11 @@
 #include "host/log.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
+#include "host/log_capture.h"
 #include "host/log_panic.h"
 
 namespace zarvel {
@@ -17,21 +15,8 @@ namespace fs = std::filesystem;
 
 class LogFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zarvel-log-test-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    set_log_directory_for_testing(dir_);
-  }
-  void TearDown() override {
-    set_log_directory_for_testing({});
-    fs::remove_all(dir_);
-  }
-  std::string content() {
-    std::ifstream in(dir_ / "zarvel-vurev.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  fs::path dir_;
+  LogCapture log_;
+  const fs::path dir_ = log_.dir();
 };
 
 TEST_F(LogFile, lines_are_appended_with_a_bare_line_feed) {
@@ -39,7 +24,7 @@ TEST_F(LogFile, lines_are_appended_with_a_bare_line_feed) {
   append_log_line("tray: no tray host");
   append_log_line("");
   append_log_line("startup failed: x\nsecond line");
-  EXPECT_EQ(content(), "tray: no tray host\n\nstartup failed: x\nsecond line\n");
+  EXPECT_EQ(log_.text(), "tray: no tray host\n\nstartup failed: x\nsecond line\n");
 }
 
 TEST_F(LogFile, a_missing_folder_swallows_the_line) {
@@ -52,7 +37,7 @@ TEST_F(LogFile, panic_entries_put_the_message_under_the_location) {
   PanicInfo info{"host/startup.cpp", 42, 7, "failed to spawn thread"};
   EXPECT_EQ(panic_log_text(info), "panic: host/startup.cpp:42:7\nfailed to spawn thread");
   log_panic(info);
-  EXPECT_EQ(content(), "panic: host/startup.cpp:42:7\nfailed to spawn thread\n");
+  EXPECT_EQ(log_.text(), "panic: host/startup.cpp:42:7\nfailed to spawn thread\n");
 }
 
 TEST_F(LogFile, a_fatal_error_on_a_guarded_thread_is_logged_and_ends_only_that_thread) {
@@ -65,7 +50,7 @@ TEST_F(LogFile, a_fatal_error_on_a_guarded_thread_is_logged_and_ends_only_that_t
   });
   worker.join();
   EXPECT_FALSE(after);
-  std::string text = content();
+  std::string text = log_.text();
   EXPECT_EQ(text.rfind("panic: ", 0), 0u) << text;
   EXPECT_NE(text.find("log_test.cpp:"), std::string::npos) << text;
   EXPECT_NE(text.find("\nbroken assumption\n"), std::string::npos) << text;
@@ -73,7 +58,7 @@ TEST_F(LogFile, a_fatal_error_on_a_guarded_thread_is_logged_and_ends_only_that_t
   // Any other exception is logged the same way, at the thread's start.
   std::thread other([] { run_guarded([] { throw std::runtime_error("bad index"); }); });
   other.join();
-  EXPECT_NE(content().find("\nbad index\n"), std::string::npos);
+  EXPECT_NE(log_.text().find("\nbad index\n"), std::string::npos);
 }
 
 TEST_F(LogFile, an_unguarded_fatal_error_is_logged_and_ends_the_process_nonzero) {
@@ -84,7 +69,7 @@ TEST_F(LogFile, an_unguarded_fatal_error_is_logged_and_ends_the_process_nonzero)
         []() noexcept { panic("unable to create thread with 8MiB stack"); }();
       },
       ::testing::KilledBySignal(SIGABRT), "");
-  EXPECT_NE(content().find("\nunable to create thread with 8MiB stack\n"), std::string::npos) << content();
+  EXPECT_NE(log_.text().find("\nunable to create thread with 8MiB stack\n"), std::string::npos) << log_.text();
 }
 
 }  // namespace

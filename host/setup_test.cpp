@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "host/log.h"
+#include "host/log_capture.h"
 #include "host/test_services.h"
 
 namespace zarvel {
@@ -13,24 +10,6 @@ namespace {
 
 class SetupTest : public HostTest {
  protected:
-  SetupTest() {
-    log_dir = std::filesystem::temp_directory_path() /
-              ("zarvel-setup-test-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(log_dir);
-    set_log_directory_for_testing(log_dir);
-  }
-  ~SetupTest() override {
-    set_log_directory_for_testing({});
-    std::filesystem::remove_all(log_dir);
-  }
-
-  std::string log_text() {
-    std::ifstream in(log_dir / kLogFileName);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   // Hooks that record their calls in `order`; threads run at once, inline.
   SetupHooks recording_hooks() {
     SetupHooks h;
@@ -70,7 +49,7 @@ class SetupTest : public HostTest {
     return h;
   }
 
-  std::filesystem::path log_dir;
+  LogCapture log_file;
   std::vector<std::string> order;
   Status tray_result = Status::Ok();
   int threads_left = 100;
@@ -90,7 +69,7 @@ TEST_F(SetupTest, runs_every_step_in_order) {
   EXPECT_LT(at("show"), static_cast<long>(calls.size()));
   EXPECT_EQ(order, (std::vector<std::string>{"tray", "autostart", "cursor", "sys", "media", "audio", "brightness",
                                              "notif", "bt", "clipboard", "downloads", "hotkey"}));
-  EXPECT_EQ(log_text(), "");
+  EXPECT_EQ(log_file.text(), "");
 
   // The channels reach the workers that were given their receiving ends.
   MEDIA_COMMAND_TX.send({MediaAction::kNext, 0});
@@ -109,7 +88,7 @@ TEST_F(SetupTest, env_is_cached_for_every_later_replay) {
 TEST_F(SetupTest, tray_failure_is_logged_and_retried_while_workers_still_start) {
   tray_result = Error{"no tray host"};
   ASSERT_TRUE(run_setup(app, recording_hooks()).ok());
-  EXPECT_EQ(log_text(), "tray: no tray host\n");
+  EXPECT_EQ(log_file.text(), "tray: no tray host\n");
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order[0], "tray");
   EXPECT_EQ(order[1], "tray_retry");

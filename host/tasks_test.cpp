@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <future>
-#include <sstream>
 
 #include "host/dispatch.h"
-#include "host/log.h"
+#include "host/log_capture.h"
 #include "host/log_panic.h"
 #include "host/test_services.h"
 
@@ -22,26 +20,10 @@ bool await_answer(const std::shared_ptr<FakeResolver>& r) {
 
 class TasksTest : public HostTest {
  protected:
-  TasksTest() {
-    log_dir = std::filesystem::temp_directory_path() /
-              ("zarvel-tasks-test-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(log_dir);
-    set_log_directory_for_testing(log_dir);
-  }
-  ~TasksTest() override {
-    set_log_directory_for_testing({});
-    std::filesystem::remove_all(log_dir);
-  }
-  std::string log_text() {
-    std::ifstream in(log_dir / kLogFileName);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static TaskPreparer body(std::function<Result<OrderedJson>()> fn) {
     return [fn](const Invoke&) -> Result<TaskBody> { return TaskBody(fn); };
   }
-  std::filesystem::path log_dir;
+  LogCapture log_file;
 };
 
 TEST_F(TasksTest, tasks_answer_independently_in_the_order_they_finish) {
@@ -91,7 +73,7 @@ TEST_F(TasksTest, throwing_body_logs_a_panic_rejects_and_the_pool_keeps_serving)
   ASSERT_TRUE(await_answer(good.resolver));
   EXPECT_EQ(good.resolver->value(), Json::array());
 
-  const std::string log = log_text();
+  const std::string log = log_file.text();
   EXPECT_EQ(log.rfind("panic: ", 0), 0u);
   EXPECT_NE(log.find("\nindex out of range\n"), std::string::npos);
   EXPECT_NE(log.find("tasks_test.cpp:"), std::string::npos) << "a panic carries where it was raised";

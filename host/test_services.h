@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/dispatch.h"
 #include "host/event_cache.h"
 #include "host/state.h"
 #include "platform/fake/fake_clipboard.h"
@@ -53,6 +54,15 @@ class HostTest : public ::testing::Test {
   FakeOs os;
   FakeClipboard clipboard;
   std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
+
+  // Dispatches `command` with arguments given as raw JSON text, as the page
+  // sends them, and expects it answered before dispatch returns.
+  FakeInvoke call(const std::string& command, const std::string& args_json = "{}") {
+    auto c = make_fake_invoke(command, Json::parse(args_json), app);
+    EXPECT_TRUE(dispatch_command(c.invoke)) << command;
+    EXPECT_TRUE(c.resolver->answered()) << command;
+    return c;
+  }
 };
 
 }  // namespace zarvel

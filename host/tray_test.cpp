@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "host/exit.h"
-#include "host/log.h"
+#include "host/log_capture.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_framework.h"
 
@@ -28,31 +24,13 @@ class CountingChild : public ChildProcess {
 
 class TrayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    log_dir_ = std::filesystem::temp_directory_path() /
-               ("tray_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(log_dir_);
-    std::filesystem::create_directories(log_dir_);
-    set_log_directory_for_testing(log_dir_);
-  }
-  void TearDown() override {
-    set_log_directory_for_testing({});
-    std::filesystem::remove_all(log_dir_);
-  }
-  std::vector<std::string> log_lines() {
-    std::ifstream f(log_dir_ / kLogFileName);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(f, line);) lines.push_back(line);
-    return lines;
-  }
   const TraySpec& built() {
     EXPECT_EQ(app_->trays_built.size(), 1u);
     return app_->trays_built.front();
   }
 
   std::shared_ptr<FakeApp> app_ = std::make_shared<FakeApp>();
-  std::filesystem::path log_dir_;
+  LogCapture log_file_;
 };
 
 TEST_F(TrayTest, icon_carries_its_id_tooltip_menu_and_the_window_icon) {
@@ -132,7 +110,7 @@ TEST_F(TrayTest, retry_stops_at_the_first_success) {
   EXPECT_EQ(app_->tray_attempts, 3);
   EXPECT_EQ(app_->trays_built.size(), 1u);
   EXPECT_EQ(clock.sleeps(), std::vector<Clock::Duration>(3, std::chrono::seconds(3)));
-  EXPECT_EQ(log_lines(), std::vector<std::string>(2, "tray retry: no tray host"));
+  EXPECT_EQ(log_file_.lines(), std::vector<std::string>(2, "tray retry: no tray host"));
 }
 
 TEST_F(TrayTest, retry_gives_up_after_sixty_attempts) {
@@ -141,7 +119,7 @@ TEST_F(TrayTest, retry_gives_up_after_sixty_attempts) {
   tray_retry_loop(app_, clock);
   EXPECT_EQ(app_->tray_attempts, 60);
   EXPECT_EQ(clock.sleeps().size(), 60u);
-  EXPECT_EQ(log_lines().size(), 60u);
+  EXPECT_EQ(log_file_.lines().size(), 60u);
   EXPECT_TRUE(app_->trays_built.empty());
 }
 

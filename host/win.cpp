@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/services.h"
-#include "desk/utf8.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 namespace {

@@ -199,6 +199,8 @@ class Invoke {
     std::atomic<bool> answered{false};
   };
   bool claim() const;
+  template <class J>
+  void resolve_any(const J& value) const;
   std::shared_ptr<State> state_;
 };
 

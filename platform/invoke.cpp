@@ -17,17 +17,12 @@ bool Invoke::claim() const {
   return state_->answered.compare_exchange_strong(expected, true);
 }
 
-void Invoke::resolve(const Json& value) const {
-  if (!claim()) return;
-  std::string text;
-  if (dump_json(value, &text)) {
-    state_->resolver->resolve_json(text);
-  } else {
-    state_->resolver->reject_json("\"the reply could not be encoded as JSON\"");
-  }
-}
+void Invoke::resolve(const Json& value) const { resolve_any(value); }
 
-void Invoke::resolve(const OrderedJson& value) const {
+void Invoke::resolve(const OrderedJson& value) const { resolve_any(value); }
+
+template <class J>
+void Invoke::resolve_any(const J& value) const {
   if (!claim()) return;
   std::string text;
   if (dump_json(value, &text)) {

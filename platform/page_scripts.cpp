@@ -1,6 +1,6 @@
 #include "platform/page_scripts.h"
 
-#include "platform/utf8_text.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 

@@ -68,6 +68,10 @@ inline constexpr const char* kRunKeyPath = "Software\\Microsoft\\Windows\\Curren
 inline constexpr const char* kStartupApprovedRunKeyPath =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
+// The form in which key paths and value names are stored and compared:
+// ASCII letters in lower case, every other byte as it is.
+std::string registry_fold_case(std::string text);
+
 // The running program's registry (a file in the user's configuration folder
 // on Linux).
 Registry& system_registry();

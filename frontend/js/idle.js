@@ -23,6 +23,7 @@ const UPLOAD_BUSY = 1_000_000; // bytes per second
 const CLOCK_FLASH_MS = 4000;
 const BLINK_STALE_MS = 10 * 60_000;
 const GLANCE_MS = 3200;
+const MASCOT_BLINK_MS = 5500;
 
 // ---- running timers -------------------------------------------------------------
 
@@ -508,6 +509,16 @@ function glance() {
   else if (r < 0.5) eyes.classList.add("look-r");
 }
 
+// One blink of the mascot's eyes. A short animation per blink, not an endless
+// one: that would keep the page repainting at frame rate while it rests.
+function mascotBlink() {
+  if (!settings.mascot) return;
+  const eyes = document.querySelector("#island .slot.center .eyes");
+  if (!eyes || eyes.classList.contains("blink")) return;
+  eyes.addEventListener("animationend", () => eyes.classList.remove("blink"), { once: true });
+  eyes.classList.add("blink");
+}
+
 function tick() {
   const now = new Date();
   const minute = Math.floor(now.getTime() / 60_000);
@@ -530,6 +541,7 @@ export function initIdle() {
   hourlyCheck();
   setInterval(tick, 1000);
   setInterval(glance, GLANCE_MS);
+  setInterval(mascotBlink, MASCOT_BLINK_MS);
   for (const name of ["media", "art", "sys", "timers", "weather", "downloads", "unread", "volume"]) {
     bus.on(name, () => renderIdle());
   }

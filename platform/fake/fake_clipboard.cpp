@@ -57,13 +57,19 @@ bool FakeClipboard::is_format_available(ClipboardFormat format) {
   return content.count(format) > 0;
 }
 
-Status FakeClipboard::open() {
-  std::lock_guard<std::mutex> lock(mu);
-  calls.push_back("open");
+Status FakeClipboard::take_open_locked() {
   if (opens_failing > 0) {
     --opens_failing;
     return Error{kClipboardOccupiedError};
   }
+  return Status::Ok();
+}
+
+Status FakeClipboard::open() {
+  std::lock_guard<std::mutex> lock(mu);
+  calls.push_back("open");
+  Status opened = take_open_locked();
+  if (!opened.ok()) return opened;
   open_ = true;
   return Status::Ok();
 }
@@ -86,10 +92,8 @@ Result<std::vector<uint8_t>> FakeClipboard::read_format(ClipboardFormat format) 
 Status FakeClipboard::write_text(const std::string& text) {
   std::lock_guard<std::mutex> lock(mu);
   calls.push_back("write_text");
-  if (opens_failing > 0) {
-    --opens_failing;
-    return Error{kClipboardOccupiedError};
-  }
+  Status opened = take_open_locked();
+  if (!opened.ok()) return opened;
   if (write_text_error) return Error{*write_text_error};
   texts_written.push_back(text);
   content = {{kClipboardFormatUnicodeText, std::vector<uint8_t>(text.begin(), text.end())}};
@@ -100,10 +104,8 @@ Status FakeClipboard::write_text(const std::string& text) {
 Status FakeClipboard::write_image(const RgbaImage& image) {
   std::lock_guard<std::mutex> lock(mu);
   calls.push_back("write_image");
-  if (opens_failing > 0) {
-    --opens_failing;
-    return Error{kClipboardOccupiedError};
-  }
+  Status opened = take_open_locked();
+  if (!opened.ok()) return opened;
   if (write_image_error) return Error{*write_image_error};
   images_written.push_back(image);
   ++sequence;

@@ -59,6 +59,9 @@ class FakeClipboard : public ClipboardLayer {
 
  private:
   ClipboardFormat format_id_locked(const std::string& name);
+  // Every way in opens the clipboard first: fails while scripted failures
+  // are left, using one up.
+  Status take_open_locked();
   std::map<std::string, ClipboardFormat> registered_;
   ClipboardFormat next_format_ = 0xC000;
   bool open_ = false;

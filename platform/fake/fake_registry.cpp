@@ -1,17 +1,6 @@
 #include "platform/fake/fake_registry.h"
 
-#include <algorithm>
-
 namespace zarvel {
-namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; });
-  return s;
-}
-
-}  // namespace
 
 class FakeRegistryKey : public RegistryKey {
  public:
@@ -23,8 +12,8 @@ class FakeRegistryKey : public RegistryKey {
     Status s = reg_->check("get", path_, name);
     if (!s.ok()) return Error{s.error()};
     if (access_ == RegistryAccess::kWrite) return Error{kRegistryAccessDenied};
-    auto& values = reg_->keys_[lower(path_)];
-    auto it = values.find(lower(name));
+    auto& values = reg_->keys_[registry_fold_case(path_)];
+    auto it = values.find(registry_fold_case(name));
     if (it == values.end()) return Error{kRegistryNotFound};
     return it->second;
   }
@@ -34,7 +23,7 @@ class FakeRegistryKey : public RegistryKey {
     Status s = reg_->check("set", path_, name);
     if (!s.ok()) return s;
     if (access_ == RegistryAccess::kRead) return Error{kRegistryAccessDenied};
-    reg_->keys_[lower(path_)][lower(name)] = value;
+    reg_->keys_[registry_fold_case(path_)][registry_fold_case(name)] = value;
     return Status::Ok();
   }
 
@@ -43,7 +32,8 @@ class FakeRegistryKey : public RegistryKey {
     Status s = reg_->check("delete", path_, name);
     if (!s.ok()) return s;
     if (access_ == RegistryAccess::kRead) return Error{kRegistryAccessDenied};
-    if (reg_->keys_[lower(path_)].erase(lower(name)) == 0) return Error{kRegistryNotFound};
+    auto& values = reg_->keys_[registry_fold_case(path_)];
+    if (values.erase(registry_fold_case(name)) == 0) return Error{kRegistryNotFound};
     return Status::Ok();
   }
 
@@ -55,7 +45,7 @@ class FakeRegistryKey : public RegistryKey {
 
 void FakeRegistry::fail(const std::string& op, const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
-  failing_.insert(op + " " + lower(path));
+  failing_.insert(op + " " + registry_fold_case(path));
 }
 
 void FakeRegistry::clear_failures() {
@@ -65,24 +55,24 @@ void FakeRegistry::clear_failures() {
 
 void FakeRegistry::put(const std::string& path, const std::string& name, RegistryValue value) {
   std::lock_guard<std::mutex> lock(mu_);
-  keys_[lower(path)][lower(name)] = std::move(value);
+  keys_[registry_fold_case(path)][registry_fold_case(name)] = std::move(value);
 }
 
 void FakeRegistry::create_key(const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
-  keys_[lower(path)];
+  keys_[registry_fold_case(path)];
 }
 
 bool FakeRegistry::has_key(const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
-  return keys_.count(lower(path)) > 0;
+  return keys_.count(registry_fold_case(path)) > 0;
 }
 
 std::optional<RegistryValue> FakeRegistry::value(const std::string& path, const std::string& name) {
   std::lock_guard<std::mutex> lock(mu_);
-  auto key = keys_.find(lower(path));
+  auto key = keys_.find(registry_fold_case(path));
   if (key == keys_.end()) return std::nullopt;
-  auto it = key->second.find(lower(name));
+  auto it = key->second.find(registry_fold_case(name));
   if (it == key->second.end()) return std::nullopt;
   return it->second;
 }
@@ -94,7 +84,9 @@ std::vector<std::string> FakeRegistry::calls() {
 
 Status FakeRegistry::check(const std::string& op, const std::string& path, const std::string& detail) {
   calls_.push_back(op + " " + path + (detail.empty() ? "" : " " + detail));
-  if (failing_.count(op + " " + lower(path))) return Error{"fake failure: " + op + " " + path};
+  if (failing_.count(op + " " + registry_fold_case(path))) {
+    return Error{"fake failure: " + op + " " + path};
+  }
   return Status::Ok();
 }
 
@@ -107,8 +99,8 @@ Result<std::unique_ptr<RegistryKey>> FakeRegistry::open_key(const std::string& p
   Status s = check(op, path, "");
   if (!s.ok()) return Error{s.error()};
   if (access == RegistryAccess::kAll) {
-    keys_[lower(path)];
-  } else if (!keys_.count(lower(path))) {
+    keys_[registry_fold_case(path)];
+  } else if (!keys_.count(registry_fold_case(path))) {
     return Error{kRegistryNotFound};
   }
   return std::unique_ptr<RegistryKey>(std::make_unique<FakeRegistryKey>(this, path, access));

@@ -189,6 +189,20 @@ void GtkApp::create_main_window() {
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The page is one local document: no history to keep, no media elements,
+  // GL, capture or databases (its storage is local storage, its sound Web
+  // Audio). Off, they cost neither memory nor start-up work.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+  webkit_settings_set_enable_media(settings, FALSE);
+  webkit_settings_set_enable_mediasource(settings, FALSE);
+  webkit_settings_set_enable_encrypted_media(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, FALSE);
+  webkit_settings_set_enable_webrtc(settings, FALSE);
+  webkit_settings_set_enable_html5_database(settings, FALSE);
+  webkit_settings_set_enable_hyperlink_auditing(settings, FALSE);
+  webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
   if (!def_.test_script.empty()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
   WebKitUserContentManager* content = create_page_bridge(this);

@@ -1,7 +1,7 @@
 #include "platform/linux/autostart_desktop_entry.h"
 
 #include "platform/utf16.h"
-#include "desk/utf8.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 namespace {

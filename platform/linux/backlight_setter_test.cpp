@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
+
+#include "platform/fake/test_files.h"
 
 namespace zarvel {
 namespace {
 
 class BacklightSetterTest : public ::testing::Test {
  protected:
-  BacklightSetterTest() {
-    root = std::filesystem::temp_directory_path() /
-           ("zarvel-backlight-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::remove_all(root);
-  }
-  ~BacklightSetterTest() override { std::filesystem::remove_all(root); }
-
   void device(const std::string& name, const std::string& max) {
     std::filesystem::create_directories(root / name);
     std::ofstream(root / name / "max_brightness") << max << "\n";
@@ -28,7 +22,8 @@ class BacklightSetterTest : public ::testing::Test {
     in >> v;
     return v;
   }
-  std::filesystem::path root;
+  TempDir dir;
+  const std::filesystem::path root = dir.path();
 };
 
 TEST_F(BacklightSetterTest, scales_the_percentage_to_each_device_maximum) {

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +14,6 @@
 
 namespace zarvel {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; });
-  return s;
-}
 
 std::string to_hex(const std::vector<uint8_t>& data) {
   static const char* digits = "0123456789abcdef";
@@ -49,16 +42,20 @@ std::optional<std::vector<uint8_t>> from_hex(const std::string& text) {
 }
 
 std::optional<RegistryValue> value_in(const Json& keys, const std::string& path, const std::string& name) {
-  auto key = keys.find(lower(path));
+  auto key = keys.find(registry_fold_case(path));
   if (key == keys.end() || !key->is_object()) return std::nullopt;
-  auto v = key->find(lower(name));
+  auto v = key->find(registry_fold_case(name));
   if (v == key->end() || !v->is_object()) return std::nullopt;
-  const Json& type = (*v)["type"];
-  const Json& data = (*v)["data"];
-  if (!type.is_number_unsigned() || !data.is_string()) return std::nullopt;
-  auto bytes = from_hex(data.get<std::string>());
+  // The file may have been edited by hand: look the members up, as [] on a
+  // const object takes for granted that they exist.
+  auto type = v->find("type");
+  auto data = v->find("data");
+  if (type == v->end() || data == v->end() || !type->is_number_unsigned() || !data->is_string()) {
+    return std::nullopt;
+  }
+  auto bytes = from_hex(data->get<std::string>());
   if (!bytes) return std::nullopt;
-  return RegistryValue{type.get<uint32_t>(), *bytes};
+  return RegistryValue{type->get<uint32_t>(), *bytes};
 }
 
 Status write_file_atomically(const std::filesystem::path& file, const std::string& text) {
@@ -161,17 +158,19 @@ Status FileRegistry::change(const std::string& path, const std::string& name,
   Result<Json> loaded = load();
   if (!loaded.ok()) return loaded.status();
   Json keys = std::move(loaded.value());
-  Json& key = keys[lower(path)];
+  Json& key = keys[registry_fold_case(path)];
   if (!key.is_object()) key = Json::object();
   if (value) {
-    key[lower(name)] = Json{{"type", value->type}, {"data", to_hex(value->data)}};
-  } else if (key.erase(lower(name)) == 0) {
+    key[registry_fold_case(name)] = Json{{"type", value->type}, {"data", to_hex(value->data)}};
+  } else if (key.erase(registry_fold_case(name)) == 0) {
     return Error{kRegistryNotFound};
   }
   Status saved = save(keys);
   if (!saved.ok()) return saved;
-  std::string p = lower(path);
-  if (p == lower(kRunKeyPath) || p == lower(kStartupApprovedRunKeyPath)) return mirror(keys);
+  std::string p = registry_fold_case(path);
+  if (p == registry_fold_case(kRunKeyPath) || p == registry_fold_case(kStartupApprovedRunKeyPath)) {
+    return mirror(keys);
+  }
   return Status::Ok();
 }
 
@@ -181,9 +180,9 @@ Result<std::unique_ptr<RegistryKey>> FileRegistry::open_key(const std::string& p
   Result<Json> loaded = load();
   if (!loaded.ok()) return Error{loaded.error()};
   Json keys = std::move(loaded.value());
-  if (!keys.contains(lower(path))) {
+  if (!keys.contains(registry_fold_case(path))) {
     if (access != RegistryAccess::kAll) return Error{kRegistryNotFound};
-    keys[lower(path)] = Json::object();
+    keys[registry_fold_case(path)] = Json::object();
     Status saved = save(keys);
     if (!saved.ok()) return Error{saved.error()};
   }

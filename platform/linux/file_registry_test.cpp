@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
+#include "platform/fake/test_files.h"
 #include "platform/linux/autostart_desktop_entry.h"
 #include "platform/utf16.h"
 
@@ -17,28 +17,13 @@ std::vector<uint8_t> sz(const std::string& text) {
   return d;
 }
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class FileRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("file_registry_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path file() { return dir_.path() / "zarvel-notch" / "registry.json"; }
+  std::filesystem::path desktop() { return dir_.path() / "autostart" / kAutostartDesktopFileName; }
+  FileRegistry make() { return FileRegistry(file(), dir_.path() / "autostart"); }
 
-  std::filesystem::path file() { return dir_ / "zarvel-notch" / "registry.json"; }
-  std::filesystem::path desktop() { return dir_ / "autostart" / kAutostartDesktopFileName; }
-  FileRegistry make() { return FileRegistry(file(), dir_ / "autostart"); }
-
-  std::filesystem::path dir_;
+  TempDir dir_;
 };
 
 TEST_F(FileRegistryTest, keys_and_values_keep_the_registry_semantics) {
@@ -75,7 +60,19 @@ TEST_F(FileRegistryTest, a_damaged_file_fails_every_operation_and_is_never_overw
   FileRegistry reg = make();
   EXPECT_FALSE(reg.open_key("Software\\A", RegistryAccess::kAll).ok());
   EXPECT_FALSE(reg.open_key("Software\\A", RegistryAccess::kRead).ok());
-  EXPECT_EQ(read_file(file()), "{not json");
+  EXPECT_EQ(read_file_bytes(file()), "{not json");
+}
+
+TEST_F(FileRegistryTest, a_value_without_its_type_or_data_reads_as_missing) {
+  std::filesystem::create_directories(file().parent_path());
+  std::ofstream(file()) << R"({"keys": {"software\\a": {
+      "bare": {}, "typeless": {"data": "01"}, "odd": {"type": 4, "data": "0"}}}})";
+  FileRegistry reg = make();
+  auto key = reg.open_key("Software\\A", RegistryAccess::kRead);
+  ASSERT_TRUE(key.ok()) << key.error();
+  for (const char* name : {"bare", "typeless", "odd"}) {
+    EXPECT_EQ(key.value()->get_value(name).error(), kRegistryNotFound) << name;
+  }
 }
 
 TEST_F(FileRegistryTest, sign_in_entry_is_mirrored_into_the_autostart_folder) {
@@ -83,7 +80,7 @@ TEST_F(FileRegistryTest, sign_in_entry_is_mirrored_into_the_autostart_folder) {
   auto run = reg.open_key(kRunKeyPath, RegistryAccess::kAll);
   ASSERT_TRUE(run.ok());
   ASSERT_TRUE(run.value()->set_value("zarvel notch", {1, sz("\"/opt/my apps/zarvel-vurev\" --autostart")}).ok());
-  EXPECT_EQ(read_file(desktop()),
+  EXPECT_EQ(read_file_bytes(desktop()),
             "[Desktop Entry]\nType=Application\nName=zarvel notch\n"
             "Exec=\"/opt/my apps/zarvel-vurev\" --autostart\nTerminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");

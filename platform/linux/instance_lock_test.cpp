@@ -1,40 +1,23 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 
+#include "platform/fake/test_files.h"
 #include "platform/instance_lock.h"
 
 namespace zarvel {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("zarvel-linux-test-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 TEST(InstanceLock, a_second_holder_is_refused_until_the_first_is_gone) {
   TempDir dir;
-  setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
   EXPECT_EQ(system_instance_lock().try_acquire("zarvel-test-lock"), LockAttempt::kAcquired);
   // flock belongs to the open file: a second open in this process competes
   // like another process would.
   EXPECT_EQ(system_instance_lock().try_acquire("zarvel-test-lock"), LockAttempt::kHeldElsewhere);
   EXPECT_EQ(system_instance_lock().try_acquire("zarvel-other-lock"), LockAttempt::kAcquired);
 
-  setenv("XDG_RUNTIME_DIR", (dir.path / "missing").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (dir.path() / "missing").c_str(), 1);
   EXPECT_EQ(system_instance_lock().try_acquire("zarvel-test-lock"), LockAttempt::kUnavailable);
   unsetenv("XDG_RUNTIME_DIR");
 }

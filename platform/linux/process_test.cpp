@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "platform/fake/test_files.h"
 #include "platform/process.h"
 
 namespace zarvel {
@@ -15,19 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("zarvel-linux-test-" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 TEST(ProcessLauncher, arguments_reach_the_child_untouched_by_any_shell) {
   TempDir dir;
-  std::string name = (dir.path / "a b; $(touch pwned) 'q'").string();
+  std::string name = (dir.path() / "a b; $(touch pwned) 'q'").string();
   SpawnRequest r{"touch", {name}, true};
   ASSERT_TRUE(system_process_launcher().spawn_detached(r).ok());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

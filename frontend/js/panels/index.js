@@ -163,6 +163,28 @@ function paintPin(pinned) {
 }
 
 /** Builds the tabs, opens the saved tab and installs the view's listeners and timers; once. */
+// The panel tick and the header clock run only while the panel is open: a
+// collapsed island has no timer of ours waking the page four times a second.
+let tickTimer = 0;
+let headerTimer = 0;
+
+function startTicks() {
+  if (tickTimer) return;
+  tickTimer = setInterval(() => {
+    if (isExpanded() && current && current.tick) current.tick();
+  }, 250);
+  headerTimer = setInterval(() => {
+    if (isExpanded()) renderHeader();
+  }, 1000);
+}
+
+function stopTicks() {
+  clearInterval(tickTimer);
+  clearInterval(headerTimer);
+  tickTimer = 0;
+  headerTimer = 0;
+}
+
 export function initPanels() {
   syncTabs();
   openTab(load('tab', 'media'));
@@ -193,18 +215,15 @@ export function initPanels() {
 
   bus.on('mode', ({ mode, prev } = {}) => {
     if (mode === 'expanded') {
+      startTicks();
       renderHeader();
       if (current && current.show) current.show();
-    } else if (prev === 'expanded' && current && current.hide) {
-      current.hide();
+    } else if (prev === 'expanded') {
+      stopTicks();
+      if (current && current.hide) current.hide();
     }
   });
 
-  setInterval(() => {
-    if (isExpanded() && current && current.tick) current.tick();
-  }, 250);
-  setInterval(() => {
-    if (isExpanded()) renderHeader();
-  }, 1000);
+  if (isExpanded()) startTicks();
   bus.on('weather', () => renderHeader());
 }

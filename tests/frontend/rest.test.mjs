@@ -1,0 +1,77 @@
+// The resting island costs next to nothing: once the greeting has come and gone and the pointer is
+// away, no endless animation runs anywhere on the page (hidden layers and a card that has left
+// included) and nothing asks for animation frames. Something that is happening may move, and
+// only where it can be seen: a playing track's equaliser on the idle layer.
+
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { frontend } from "./harness.mjs";
+import { openMain, setSettings, run } from "./main.helpers.mjs";
+
+const fx = frontend();
+
+const track = (playing) => ({ has: true, playing, title: "Song", artist: "Band", key: "k1", pos_ms: 0, dur_ms: 1000 });
+
+const CASES = [
+  { name: "defaults, after the greeting", settings: {}, events: {}, running: [] },
+  {
+    name: "glow, mascot and a paused track",
+    settings: { glow: true, mascot: true, idleWidget: "clock" },
+    events: { media: track(false) },
+    running: [],
+  },
+  {
+    name: "reduced motion while the microphone is in use",
+    settings: { reduceMotion: true },
+    events: { sys: { mic: ["Zoom"], cam: [], battery: { has: false } } },
+    running: [],
+  },
+  {
+    name: "a playing track",
+    settings: {},
+    events: { media: track(true) },
+    running: Array(4).fill("eq-bounce in layer idle on"),
+  },
+];
+
+// Endless animations that are running, each as "name in <class of its layer or element>".
+const endless = (page) =>
+  page.evaluate(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.playState === "running" && a.effect.getTiming().iterations === Infinity)
+      .map((a) => {
+        const el = a.effect.target;
+        return `${a.animationName} in ${(el.closest(".layer") || el).className}`;
+      })
+      .sort(),
+  );
+
+test("at rest nothing animates endlessly and no frame loop runs", async () => {
+  for (const c of CASES) {
+    const { page, host, errors } = await openMain(fx, { greet: true });
+    await setSettings(page, c.settings);
+    for (const [name, payload] of Object.entries(c.events)) await host.emit(name, payload);
+    await host.emit("hover", false);
+    await host.emit("near", false);
+    await run(page, 6000); // the greeting shows and leaves; the mascot blinks
+    // The greeting card really was on screen, and its content stays in the hidden layer.
+    assert.ok(await page.locator("#island .act.greet .greet-eyes").count(), c.name);
+    assert.equal(await page.evaluate(async () => (await import("/js/island.js")).island.mode), "idle", c.name);
+
+    assert.deepEqual(await endless(page), c.running, c.name);
+
+    await page.evaluate(() => {
+      window.__frames = 0;
+      const ask = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (fn) => {
+        window.__frames++;
+        return ask(fn);
+      };
+    });
+    await run(page, 2000);
+    assert.equal(await page.evaluate(() => window.__frames), 0, c.name);
+    assert.deepEqual(errors, [], c.name);
+    await page.context().close();
+  }
+});
