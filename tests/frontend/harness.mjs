@@ -28,7 +28,9 @@
 // Pages: frontend/ is served at "/" (HTML with the program's content-security
 // policy, so an inline script fails here as it does in the program);
 // tests/frontend/fixtures/ is served at "/__fixtures__/" without that policy,
-// for test pages that import the module under test.
+// for test pages that import the module under test; and
+// "/__page-without-main.html" is frontend/index.html without its start-up
+// module, for tests that start single modules on the real markup.
 //
 // Fake host rules, per command (a list is used one entry per call, the last
 // one repeating): {reply: value} resolves with the value (the default is
@@ -90,6 +92,16 @@ export async function startServer() {
         urlPath = urlPath.slice("/__fixtures__".length);
       }
       if (urlPath.endsWith("/")) urlPath += "index.html";
+      if (urlPath === "/__page-without-main.html") {
+        // The program's own page minus its start-up module, so tests that
+        // start single modules get the real markup without a copy of it.
+        const page = await fs.readFile(path.join(FRONTEND, "index.html"), "utf8");
+        const body = page.replace(/<script type="module" src="js\/main\.js"><\/script>\n?/, "");
+        if (body === page) throw new Error("index.html no longer loads js/main.js");
+        res.writeHead(200, { "content-type": TYPES[".html"], "cache-control": "no-store" });
+        res.end(body);
+        return;
+      }
       const file = resolveUnder(base, urlPath);
       if (!file) throw new Error("outside");
       const body = await fs.readFile(file);
