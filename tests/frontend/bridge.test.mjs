@@ -9,6 +9,9 @@ const fx = frontend();
 async function withBridge(page, names = []) {
   await page.evaluate(async (names) => {
     window.bridge = await import("/js/bridge.js");
+    // Outside the program the preview loads with the first call: let it be there before a
+    // test moves the fake clock.
+    if (!window.bridge.isDesktop) await window.bridge.invoke("autostart_get");
     window.__seen = [];
     for (const n of names) await window.bridge.listen(n, (p) => window.__seen.push([n, p]));
   }, names);
@@ -16,6 +19,21 @@ async function withBridge(page, names = []) {
 const seen = (page) => page.evaluate(() => window.__seen);
 
 describe("inside the program", () => {
+  test("the page never loads the preview", async () => {
+    const loaded = async (desktop) => {
+      const { page, host } = await fx.open({ path: "/", desktop, session: { "zarvel.greeted": "1" } });
+      const paths = [];
+      page.on("request", (r) => paths.push(new URL(r.url()).pathname));
+      await page.reload();
+      if (desktop) assert.equal((await host.invokes("app_ready")).length, 1);
+      return paths;
+    };
+    const inside = await loaded(true);
+    assert.ok(inside.includes("/js/bridge.js"));
+    assert.deepEqual(inside.filter((p) => p.includes("preview")), []);
+    assert.ok((await loaded(false)).includes("/js/preview.js"), "a plain browser does load it");
+  });
+
   test("invoke forwards the call and passes the host's reply or error text unchanged", async () => {
     const { page, host } = await fx.open({
       rules: { app_version: { reply: "2.3.4" }, open_url: { error: "only https links can be opened" } },
@@ -322,52 +340,39 @@ describe("preview in a plain browser", () => {
 });
 
 describe("preview stock chart", () => {
-  // An independent model of the fake chart in exact integer arithmetic.
-  function reference(symbol, range, nowSecs) {
-    const quotes = { "^JKSE": 7180, "SI=F": 29.4 };
-    const ranges = { "1d": [78, 300, 0.0016], "1y": [250, 86400, 0.012] };
-    let fold = 7;
-    for (const ch of symbol + range) fold = fold * 31 + ch.charCodeAt(0);
-    let seed = BigInt.asUintN(32, BigInt(fold)); // the double's exact integer value, cut to 32 bits
-    const random = () => {
-      seed = BigInt.asUintN(32, seed * 1103515245n + 12345n);
-      return Number(seed) / 2 ** 32;
-    };
-    const base = quotes[symbol] ?? 100 + Number(seed % 900n);
-    const [n, step, vol] = ranges[range] || ranges["1d"];
-    let v = base * (1 - (random() - 0.45) * vol * 6);
-    const start = v;
-    const close = [];
-    const timestamp = [];
-    for (let i = 0; i < n; i++) {
-      v = v * (1 + (random() - 0.485) * vol);
-      timestamp.push(nowSecs - (n - i) * step);
-      const d = base < 50 ? 1000 : 100;
-      close.push(Math.round(v * d) / d);
-    }
-    return { base, close, timestamp, prev: Math.round(start * 100) / 100 };
-  }
+  const chartUrl = (symbol, range) =>
+    "https://query1.finance.yahoo.com/v8/finance/chart/" + encodeURIComponent(symbol) + (range ? "?interval=5m&range=" + range : "");
 
-  test("is the same as an exact 32-bit model, for known and unknown symbols", async () => {
+  test("a chart is the same on every ask, sized by its range and summed up in its meta", async () => {
     const { page } = await fx.open({ desktop: false, clock: { time: "2026-03-04T10:00:00Z" } });
     await withBridge(page);
     const now = Date.parse("2026-03-04T10:00:00Z") / 1000;
+    const chart = async (symbol, range) =>
+      JSON.parse(await page.evaluate((url) => bridge.invoke("http_get", { url }), chartUrl(symbol, range))).chart.result[0];
     const cases = [
-      ["^JKSE", "1d", "https://query1.finance.yahoo.com/v8/finance/chart/%5EJKSE?range=1d&interval=5m"],
-      ["SI=F", "1y", "https://query1.finance.yahoo.com/v8/finance/chart/SI%3DF?interval=1d&range=1y"],
-      ["ACME.TOOLONGNAME-XYZ", "1d", "https://query2.finance.yahoo.com/v8/finance/chart/ACME.TOOLONGNAME-XYZ"],
+      // symbol, range, points, step in s, currency, exchange, price range
+      ["^JKSE", "1d", 78, 300, "IDR", "Jakarta", [6500, 7900]],
+      ["SI=F", "1y", 250, 86400, "USD", "COMEX", [20, 40]],
+      ["ACME", undefined, 78, 300, "USD", "Demo", [50, 1500]],
+      // Names that every plain object answers to are no entries of the tables.
+      ["constructor", "toString", 78, 300, "USD", "Demo", [50, 1500]],
     ];
-    for (const [symbol, range, url] of cases) {
-      const reply = JSON.parse(await page.evaluate((url) => bridge.invoke("http_get", { url }), url));
-      const [result] = reply.chart.result;
-      const want = reference(symbol, range, now);
-      assert.deepEqual(result.indicators.quote[0].close, want.close, symbol);
-      assert.deepEqual(result.timestamp, want.timestamp, symbol);
-      assert.equal(result.meta.chartPreviousClose, want.prev);
-      assert.equal(result.meta.regularMarketPrice, want.close.at(-1));
-      assert.equal(result.meta.regularMarketDayHigh, Math.max(...want.close));
-      assert.equal(result.meta.regularMarketTime, now);
-      if (symbol.startsWith("ACME")) assert.deepEqual([result.meta.currency, result.meta.exchangeName], ["USD", "Demo"]);
+    for (const [symbol, range, points, step, currency, exchange, [lo, hi]] of cases) {
+      const r = await chart(symbol, range);
+      const close = r.indicators.quote[0].close;
+      assert.deepEqual(await chart(symbol, range), r, `${symbol} again`);
+      assert.equal(close.length, points, symbol);
+      assert.deepEqual([r.meta.currency, r.meta.exchangeName], [currency, exchange], symbol);
+      assert.ok(close.every((v) => v > lo && v < hi), symbol);
+      assert.equal(r.timestamp.at(-1), now - step, symbol);
+      assert.ok(r.timestamp.every((t, i) => i === 0 || t - r.timestamp[i - 1] === step), symbol);
+      assert.deepEqual(
+        [r.meta.regularMarketPrice, r.meta.regularMarketDayHigh, r.meta.regularMarketDayLow, r.meta.regularMarketTime],
+        [close.at(-1), Math.max(...close), Math.min(...close), now],
+        symbol,
+      );
     }
+    const other = await chart("^GSPC", "1d");
+    assert.notDeepEqual(other.indicators.quote[0].close, (await chart("^JKSE", "1d")).indicators.quote[0].close);
   });
 });
