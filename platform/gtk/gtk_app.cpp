@@ -185,8 +185,11 @@ void GtkApp::create_main_window() {
   register_asset_scheme(context, this);
 
   WebKitSettings* settings = webkit_settings_new();
-  // Measured here: no GPU compositing saves memory and repaint CPU.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Composited: the non-composited path blends each repaint of a transparent
+  // view over the previous frame, so whatever shrinks leaves a dark trail.
+  // Its layers are painted on the CPU (see build_application), which costs
+  // about the memory of the non-composited path.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // The page is one local document: no history to keep, no media elements,
@@ -250,6 +253,11 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // The overlay needs X11 requests (position, keep-above, input shape); on a
   // Wayland session it runs through XWayland.
   gdk_set_allowed_backends("x11");
+  // Layers painted on the CPU and only composited through GL: painting
+  // through GL maps a driver into the web process for about 90 MiB more.
+  // Read by the web process when it starts, so set before any is spawned;
+  // a value the user set wins.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};
