@@ -1,10 +1,9 @@
 // activity: short cards in the island (volume, notifications, timers, ...).
 // Owns which card is on screen: by priority, by key, with a queue, and with
 // sticky cards that stay until clicked or dismissed; also plays the chime.
-// Card fields `title` and `sub` are outside text and always go in as text; the
-// fields `icon` and `right` are inserted as markup and must only ever carry
-// markup this program's own code made (icons, our buttons), with any outside
-// text inside them escaped by the caller.
+// Card fields `title` and `sub` are outside text and always go in as text. The
+// fields `icon` and `right` take a node (built with `h`, outside text inside it
+// as text nodes) or a text of this program's own markup (an icon, an emoji).
 // Bus: hears "activity-click" (from island) and "collapsed". Emits nothing.
 // Runs on the page's single script thread; one timer for the current card.
 
@@ -12,6 +11,18 @@ import { bus } from "./store.js";
 import { island, setMode, rest, collapse, nudge, isResting } from "./island.js";
 
 export const CARD_DEFAULTS = Object.freeze({ duration: 3500, priority: 1, w: 380, h: 64 });
+
+// Every field a card can have, at its value when not given.
+const BLANK_CARD = Object.freeze({
+  ...CARD_DEFAULTS, icon: "", iconBg: null, title: null, sub: null, right: null, bar: null,
+  sticky: false, force: false, small: false, cls: "", nudge: null, onClick: null, dismissOnClick: true,
+});
+
+// A card that states every field: when it updates the card on screen under
+// the same key, none of that card's text, look or click action stays behind.
+export function wholeCard(a) {
+  return { ...BLANK_CARD, ...a };
+}
 
 let current = null;
 let timer = 0;
@@ -75,7 +86,7 @@ function render(card) {
   const iconBox = document.createElement("div");
   iconBox.className = "act-icon";
   if (card.iconBg != null && card.iconBg !== "") iconBox.style.background = String(card.iconBg);
-  iconBox.innerHTML = card.icon == null ? "" : String(card.icon);
+  putContent(iconBox, card.icon);
   el.append(iconBox);
 
   const text = document.createElement("div");
@@ -100,9 +111,14 @@ function render(card) {
   if (card.right != null) {
     const right = document.createElement("div");
     right.className = "act-right";
-    right.innerHTML = String(card.right);
+    putContent(right, card.right);
     el.append(right);
   }
+}
+
+function putContent(box, content) {
+  if (content instanceof Node) box.append(content);
+  else box.innerHTML = content == null ? "" : String(content);
 }
 
 function arm(card) {
@@ -214,4 +230,23 @@ export function chime(times = 3) {
   } catch {
     // No sound device or a blocked context: the card alone has to do.
   }
+}
+
+// A chime that rings again: chime(2) every `everyMs` while `ringing()` holds,
+// at most `times` times. Starting it again, or stop(), ends the previous run.
+export function chimeRepeater() {
+  let timer = 0;
+  const stop = () => {
+    clearInterval(timer);
+    timer = 0;
+  };
+  const start = (ringing, everyMs, times) => {
+    stop();
+    let left = times;
+    timer = setInterval(() => {
+      if (!ringing() || left-- <= 0) return stop();
+      chime(2);
+    }, everyMs);
+  };
+  return { start, stop };
 }

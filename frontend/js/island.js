@@ -15,7 +15,7 @@
 // it can be checked without a page.
 
 import { invoke, listen } from "./bridge.js";
-import { bus, settings, state } from "./store.js";
+import { bus, settings, state, entryOf } from "./store.js";
 import { springEasing } from "./util.js";
 
 export const SIZES = Object.freeze({
@@ -72,7 +72,7 @@ export function computeGeometry(mode, tucked, view) {
     const [w, h] = SIZES.tuck;
     return { w, h, r: 3, rt: floating ? 3 : 0, sh: floating ? 0 : 3, top: floating ? 2 : 0 };
   }
-  const size = SIZES.idle[view.idleSize] || SIZES.idle.m;
+  const size = entryOf(SIZES.idle, view.idleSize, "m");
   const idleW = Math.max(size[0], Number(view.idleW) || 0);
   const idleH = size[1];
   let w, h, r, sh;

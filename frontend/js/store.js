@@ -152,6 +152,13 @@ export const DEFAULTS = deepFreeze({
   features: {},
 });
 
+// The entry of a table for an id read from settings or outside: only the
+// table's own keys count (a hand-edited "toString" or "constructor" names no
+// entry), and anything else gets the entry of `fallbackId`.
+export function entryOf(table, id, fallbackId) {
+  return table[typeof id === "string" && Object.hasOwn(table, id) ? id : fallbackId];
+}
+
 // Accent id -> colour.
 export const ACCENTS = deepFreeze({
   blue: "#0a84ff", green: "#30d158", orange: "#ff9f0a", pink: "#ff375f",

@@ -1,4 +1,5 @@
-// util: stateless helpers the views share: a small DOM builder, escaping,
+// util: helpers the views share, with no state of their own (fmtTime follows
+// the user's clock24 setting): a small DOM builder, escaping,
 // en-US number/time/size/date formatting, stable colours from names, the two
 // dominant colours of an image, a spring easing curve, debounce and throttle,
 // and display names of apps. Emits and hears no bus events.

@@ -1,0 +1,44 @@
+// cards: the pieces this program's activity cards are built from, as nodes: an
+// icon in a colour, a row of buttons, text in a colour, a cover picture as the
+// icon's background. Outside text only ever goes into them as text nodes; the
+// only markup is our own icon drawings. No state, no bus.
+
+import { h } from "./util.js";
+import { icon } from "./icons.js";
+
+// An icon of the set, drawn in the given colour.
+export function tinted(name, color) {
+  return h("span.tint", { style: { color, display: "grid", placeItems: "center" }, html: icon(name) });
+}
+
+// A node or a text, in the given colour.
+export function colored(color, content) {
+  return h("span", { style: { color } }, content);
+}
+
+// A drawing of our own (an icon text), in the given colour.
+export function coloredDrawing(color, markup) {
+  return h("span", { style: { color }, html: markup });
+}
+
+// The buttons (or other pieces) of a card's right side, side by side.
+export function row(...children) {
+  return h("span.act-row", null, children);
+}
+
+// A text button; its `act` reaches the card's onClick.
+export function button(label, act, { primary = false, title } = {}) {
+  return h(primary ? "button.btn.primary" : "button.btn", { "data-act": act, title }, label);
+}
+
+// A small round button showing an icon of the set.
+export function iconButton(name, act, { title, cls, style } = {}) {
+  return h(cls ? "button.icon-btn.sm." + cls : "button.icon-btn.sm", { "data-act": act, title, style, html: icon(name) });
+}
+
+// A background image only from a data URL of ours to read: nothing in it can leave url("...").
+export function coverBg(url) {
+  return typeof url === "string" && /^data:image\/[a-z0-9.+-]+;base64,[A-Za-z0-9+/=]+$/i.test(url)
+    ? 'url("' + url + '") center/cover'
+    : null;
+}

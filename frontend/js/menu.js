@@ -1,0 +1,91 @@
+// menu: the pill's right-click menu (#ctx). Opens on the bus "context-menu",
+// closes on a press outside it, on "outside-press" and a moment after the
+// pointer leaves the island; while open it holds the island (island.lock) and
+// the window's clickable rectangle covers it. Start-up wires the bus and host
+// events to openMenu, closeMenu and onHoverForMenu, and calls wireMenu once.
+
+import { send } from "./bridge.js";
+import { featureOn } from "./store.js";
+import { $, h } from "./util.js";
+import { island, openSticky, setPaused, reportHit } from "./island.js";
+import { icon } from "./icons.js";
+import { startUpdateCheck } from "./reactions/updates.js";
+
+const MENU_LEAVE_MS = 350;
+
+// Rows in order; null is the separator; a row with a feature shows only while it is on.
+const CTX_ITEMS = [
+  { label: "Open panel", icon: "open", run: () => openSticky() },
+  { label: "Quick Launch", icon: "grid", run: () => openSticky("apps"), feature: "apps" },
+  { label: "Quick note", icon: "note", run: () => openSticky("notes"), feature: "notes" },
+  { label: "Shelf", icon: "tray", run: () => openSticky("shelf"), feature: "shelf" },
+  { label: "Calculator", icon: "calc", run: () => openSticky("calc"), feature: "calc" },
+  { label: "Reminders", icon: "alarm", run: () => openSticky("reminders"), feature: "reminders" },
+  { label: "Features (Misc)", icon: "sliders", run: () => openSticky("misc") },
+  { label: "Settings", icon: "gear", run: () => openSticky("settings") },
+  { label: "Check for updates", icon: "refresh", run: startUpdateCheck },
+  null,
+  { label: "Pause notch (resume from tray)", icon: "pauseCircle", run: () => setPaused(true) },
+  { label: "Reload view", icon: "refresh", run: () => location.reload() },
+  { label: "Quit", icon: "power", run: () => send("quit_app") },
+];
+
+let menuOpen = false;
+let menuLeaveTimer = 0;
+const menuEl = () => document.getElementById("ctx");
+
+function menuRow(item) {
+  if (!item) return h("hr");
+  const run = () => {
+    closeMenu();
+    item.run();
+  };
+  return h("button", { html: icon(item.icon), onclick: run }, [h("span", { text: item.label })]);
+}
+
+export function openMenu() {
+  const ctx = menuEl();
+  ctx.replaceChildren(...CTX_ITEMS.filter((it) => !it || !it.feature || featureOn(it.feature)).map(menuRow));
+  const r = $("#island .body").getBoundingClientRect();
+  ctx.style.left = Math.round(r.left + r.width / 2 - 110) + "px";
+  ctx.style.top = Math.round(r.bottom + 8) + "px";
+  ctx.classList.add("on");
+  // A second right click while it is open only moves it; the hold on the island stays one.
+  if (!menuOpen) island.lock += 1;
+  menuOpen = true;
+  reportHit(undefined, true);
+}
+
+export function closeMenu() {
+  clearTimeout(menuLeaveTimer);
+  menuLeaveTimer = 0;
+  if (!menuOpen) return;
+  menuOpen = false;
+  menuEl().classList.remove("on");
+  island.lock = Math.max(0, island.lock - 1);
+  reportHit();
+}
+
+export function onHoverForMenu(v) {
+  if (v || !menuOpen) return;
+  clearTimeout(menuLeaveTimer);
+  menuLeaveTimer = setTimeout(() => {
+    menuLeaveTimer = 0;
+    if (!island.hovering) closeMenu();
+  }, MENU_LEAVE_MS);
+}
+
+export function wireMenu() {
+  // The menu grows in from a smaller scale, so the rectangle measured when it opens is short of
+  // its final size; measure again once it has settled, or its lower rows would let clicks through.
+  menuEl().addEventListener("transitionend", (e) => {
+    if (menuOpen && e.target === menuEl() && e.propertyName === "transform") reportHit(undefined, true);
+  });
+  document.addEventListener(
+    "mousedown",
+    (e) => {
+      if (menuOpen && !menuEl().contains(e.target)) closeMenu();
+    },
+    true,
+  );
+}
