@@ -138,8 +138,11 @@ ApplicationConfig build_application_config() {
   c.windows.push_back(WindowDefinition{});
   c.with_global_api_object = true;
   // The page can start programs through the host and shows text from other
-  // programs: it may run only its own scripts.
-  c.content_security_policy = "script-src 'self'; object-src 'none'; base-uri 'none'";
+  // programs: it may run only its own scripts, and it reaches the web only
+  // through http_get, so its own connections may go nowhere but its origin.
+  // (The preview's markup carries the policy without connect-src: there the
+  // page fetches for itself.)
+  c.content_security_policy = "script-src 'self'; object-src 'none'; base-uri 'none'; connect-src 'self'";
   c.assets = AssetTable(packed_front_end_assets());
   // The window icon: the largest square artwork that is packed.
   AssetTable icons(packed_icon_assets());

@@ -36,7 +36,7 @@ TEST(AssetTable, every_front_end_file_is_packed_and_served_byte_for_byte) {
 
 TEST(AssetTable, served_pages_carry_the_script_policy_and_unknown_paths_get_404) {
   ApplicationConfig config = build_application_config();
-  EXPECT_EQ(config.content_security_policy, "script-src 'self'; object-src 'none'; base-uri 'none'");
+  EXPECT_EQ(config.content_security_policy, "script-src 'self'; object-src 'none'; base-uri 'none'; connect-src 'self'");
   for (const char* path : {"/index.html", "/missing.js", "index.html", "/INDEX.HTML", "/js/../index.html", ""}) {
     AssetResponse r = respond_to_asset_request(config.assets, path, config.content_security_policy);
     bool known = std::string(path) == "/index.html";

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,7 @@
 
 #include "desk/stored_png.h"
 #include "desk/web_fetch.h"
+#include "platform/fake/resource_use.h"
 
 namespace zarvel {
 namespace {
@@ -150,6 +152,31 @@ std::string gzip_of(const std::string& prefix, char run_byte, size_t run_length)
   return out;
 }
 
+// A gzip member that inflates to `mib` MiB of zeros in about a kilobyte per
+// MiB: each MiB is compressed after a full flush, so all of them are the same
+// bytes. Its trailer is never checked by a client that stops in time.
+std::string gzip_bomb(size_t mib) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string zeros(1 << 20, '\0');
+  auto compress_once = [&](int flush) {
+    std::string out(1 << 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    z.avail_in = flush == Z_FINISH ? 0 : uInt(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  std::string bomb = compress_once(Z_FULL_FLUSH);  // the header and the first MiB
+  const std::string each = compress_once(Z_FULL_FLUSH);
+  for (size_t i = 2; i < mib; ++i) bomb += each;
+  bomb += compress_once(Z_FINISH);
+  deflateEnd(&z);
+  return bomb;
+}
+
 class HttpGetTest : public ::testing::Test {
  protected:
   static constexpr const char* kProxyVars[] = {"ALL_PROXY", "all_proxy",  "HTTPS_PROXY", "https_proxy",
@@ -190,6 +217,10 @@ void routes(const SeenRequest& req, int fd) {
   if (t.rfind("/gzip-run/", 0) == 0) {
     size_t length = std::stoull(t.substr(10));
     return (void)send_all(fd, response(200, gzip_of("", 'a', length), "Content-Encoding: gzip\r\n"));
+  }
+  if (t == "/gzip-bomb") {
+    static const std::string bomb = gzip_bomb(4096);
+    return (void)send_all(fd, response(200, bomb, "Content-Encoding: gzip\r\n"));
   }
   if (t.rfind("/plain/", 0) == 0) return (void)send_all(fd, response(200, std::string(std::stoull(t.substr(7)), 'p')));
   if (t == "/latin1") return (void)send_all(fd, response(200, "caf\xE9 \xFF\xFE ok \xE2\x82"));
@@ -291,6 +322,19 @@ TEST_F(HttpGetTest, DecodesGzipAndAppliesTheSizeLimitToDecodedBytes) {
       EXPECT_NE(r.error().find("too big"), std::string::npos) << r.error();
     }
   }
+}
+
+TEST_F(HttpGetTest, GzipBombIsRefusedAsSoonAsItsDecodedSizePassesTheLimit) {
+  TestHttpServer server(routes);
+  ResourceUse before = resource_use_now();
+  auto r = get(server.base() + "/gzip-bomb");
+  ResourceUse cost = resource_use_since(before);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("too big"), std::string::npos) << r.error();
+  // 4 GiB once decoded (4 MiB on the wire, made by the server in this
+  // process): stopping at the 10 MiB limit costs a few dozen MiB at most.
+  EXPECT_LT(cost.peak_rss_mib, 96);
+  EXPECT_LT(cost.cpu_seconds, 2.0);
 }
 
 TEST_F(HttpGetTest, InvalidUtf8BecomesReplacementCharacters) {

@@ -70,7 +70,54 @@ Result<std::string> event_delivery_script(const std::string& event, const std::s
 
 std::string invoke_reply_text(bool ok, const std::string& json_text) { return (ok ? "o" : "e") + json_text; }
 
-Result<InvokeMessage> parse_invoke_message(const std::string& text) {
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The UTF-16 unit of the escape "\uXXXX" starting at `at`, or -1.
+int escaped_unit(const std::string& s, size_t at) {
+  if (at + 6 > s.size() || s[at] != '\\' || s[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t k = at + 2; k < at + 6; ++k) {
+    int d = hex_digit(s[k]);
+    if (d < 0) return -1;
+    unit = unit * 16 + d;
+  }
+  return unit;
+}
+
+bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// JSON.stringify writes an unpaired UTF-16 surrogate (text cut in the middle
+// of an emoji) as its escape, which the JSON reader refuses as a whole. Such
+// an escape is read as U+FFFD instead, as browsers do when they encode text.
+void replace_lone_surrogate_escapes(std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') continue;
+    int unit = escaped_unit(s, i);
+    if (unit < 0) {
+      ++i;  // any other escape: its second character is never a backslash that starts one
+      continue;
+    }
+    if (is_high_surrogate(unit) && is_low_surrogate(escaped_unit(s, i + 6))) {
+      i += 11;
+      continue;
+    }
+    if (is_high_surrogate(unit) || is_low_surrogate(unit)) s.replace(i + 2, 4, "fffd");
+    i += 5;
+  }
+}
+
+}  // namespace
+
+Result<InvokeMessage> parse_invoke_message(std::string text) {
+  replace_lone_surrogate_escapes(text);
   Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!j.is_object() || !j.contains("cmd") || !j["cmd"].is_string()) {
     return Error{"invalid invoke message"};

@@ -33,7 +33,8 @@ struct InvokeMessage {
   std::string command;
   Json args;
 };
-Result<InvokeMessage> parse_invoke_message(const std::string& text);
+// An escaped lone UTF-16 surrogate in the text reads as U+FFFD.
+Result<InvokeMessage> parse_invoke_message(std::string text);
 
 // The payload of the page events "zarvel://drag-*": {paths, position:{x,y}}
 // with the paths made valid UTF-8.

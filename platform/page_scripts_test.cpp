@@ -35,6 +35,27 @@ TEST(InvokeMessage, reads_command_and_arguments) {
   }
 }
 
+TEST(InvokeMessage, reads_lone_surrogates_as_replacement_characters) {
+  struct Case {
+    const char* json_text;  // the "t" argument as JSON.stringify writes it
+    const char* read;
+  } cases[] = {
+      {R"("ab\ud83d")", "ab\xEF\xBF\xBD"},                       // cut after the high half
+      {R"("\ude00cd")", "\xEF\xBF\xBD" "cd"},                     // a low half alone
+      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},  // a lone half before a pair
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},                 // a whole pair is kept
+      {R"("\\ud83d")", "\\ud83d"},                                // an escaped backslash, not an escape
+      {R"("\\\ud83d")", "\\\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string(R"({"cmd":"clip_set","args":{"t":)") + c.json_text + "}}";
+    Result<InvokeMessage> m = parse_invoke_message(text);
+    ASSERT_TRUE(m.ok()) << c.json_text;
+    EXPECT_EQ(m.value().command, "clip_set");
+    EXPECT_EQ(m.value().args["t"], c.read) << c.json_text;
+  }
+}
+
 TEST(DragPayload, carries_paths_as_valid_utf8_and_the_position) {
   EXPECT_EQ(drag_event_payload({"/home/u/a b.txt", "/tmp/bad\xFF"}, {12, -3}),
             R"({"paths":["/home/u/a b.txt","/tmp/bad\ufffd"],"position":{"x":12,"y":-3}})");

@@ -40,7 +40,7 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
 
 // Decodes into the buffer that `allocate` hands out once the header is known.
 // decode_raw returns 0 on success, 1 on a libpng error (text in `error`), 2
-// when `allocate` refused.
+// when `allocate` refused (over the limit, or `data_too_short`).
 struct DecodeState;
 struct DecodeState {
   ReadSource source;
@@ -51,6 +51,8 @@ struct DecodeState {
   uint8_t* (*allocate)(DecodeState* st, uint32_t w, uint32_t h);
   void* ctx;
   uint64_t limit;
+  bool data_can_fill;  // image_data_can_fill_header(), tested after the limit
+  bool data_too_short;
 };
 
 int decode_raw(DecodeState* st) {
@@ -66,9 +68,13 @@ int decode_raw(DecodeState* st) {
     png_destroy_read_struct(&png, &info, nullptr);
     return 1;
   }
-  // The caller's limit applies, not libpng's own default ceilings.
+  // The image's size is governed by the caller's memory limit, not libpng's
+  // default width and height ceilings. Its cap on chunk allocations stays:
+  // nothing but the pixels is ever needed, so text, colour profiles and the
+  // other ancillary chunks are skipped unread (a zTXt chunk of a few hundred
+  // kilobytes can inflate to gigabytes).
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-  png_set_chunk_malloc_max(png, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_read_fn(png, &st->source, read_from_memory);
   png_read_info(png, info);
 
@@ -135,6 +141,40 @@ int encode_raw(const uint8_t* rgba, uint32_t width, uint32_t height, WriteSink* 
   return 0;
 }
 
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// Deflate never expands input by more than this factor.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+// False when the stream's IDAT chunks are too short to inflate to as many
+// pixel bytes as its header declares. The pixel buffer is allocated (and
+// zero-filled) before the first row is read, so a header that lies about its
+// size must be caught before that. Unparseable streams pass: libpng reports
+// those in its own words.
+bool image_data_can_fill_header(std::span<const uint8_t> png) {
+  if (png.size() < 33 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return true;
+  const uint64_t width = be32(png.data() + 16), height = be32(png.data() + 20);
+  const uint64_t depth = png[24];
+  uint64_t channels;
+  switch (png[25]) {
+    case PNG_COLOR_TYPE_RGB: channels = 3; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+    default: channels = 1;
+  }
+  uint64_t idat_bytes = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint64_t length = be32(png.data() + at);
+    if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) idat_bytes += length;
+    if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  // Every pixel's bits, without filter bytes or row padding: a lower bound for
+  // interlaced and plain images alike.
+  const unsigned __int128 least_raw_bytes = (unsigned __int128)width * height * channels * depth / 8;
+  return least_raw_bytes <= (unsigned __int128)(idat_bytes + 1) * kDeflateMaxRatio;
+}
+
 class LibpngCodec : public PngCodec {
  public:
   Result<RgbaImage> decode_rgba(std::span<const uint8_t> png, uint64_t memory_limit = kPngDecodeMemoryLimit) override {
@@ -143,10 +183,15 @@ class LibpngCodec : public PngCodec {
     st.source = {png.data(), png.size(), 0};
     st.ctx = &image;
     st.limit = memory_limit;
+    st.data_can_fill = image_data_can_fill_header(png);
     st.allocate = [](DecodeState* state, uint32_t w, uint32_t h) -> uint8_t* {
       auto* img = static_cast<RgbaImage*>(state->ctx);
       uint64_t bytes = uint64_t{w} * h * 4;
       if (bytes > state->limit) return nullptr;
+      if (!state->data_can_fill) {
+        state->data_too_short = true;
+        return nullptr;
+      }
       try {
         img->pixels.resize(bytes);
       } catch (const std::bad_alloc&) {
@@ -157,6 +202,9 @@ class LibpngCodec : public PngCodec {
       return img->pixels.data();
     };
     int rc = decode_raw(&st);
+    if (rc == 2 && st.data_too_short) {
+      return Error{"Format error decoding Png: the image data is too short for the size in its header"};
+    }
     if (rc == 2) return Error{kPngMemoryLimitError};
     if (rc != 0) return Error{std::string("Format error decoding Png: ") + st.error.text};
     return image;

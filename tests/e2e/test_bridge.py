@@ -1,16 +1,22 @@
 """The real program under Xvfb: the page comes from the program's own scheme
-with its content-security policy, invokes make the round trip, events from a
+with its content-security policy (no address but its own for the page's
+fetches), invokes make the round trip (also with text cut inside a UTF-16
+pair), events from a
 worker thread arrive in order, an unknown path gets a 404, and an exit asked
 of the event loop ends the process with code 0."""
 import sys
 
 import harness
 
+POLICY = "script-src 'self'; object-src 'none'; base-uri 'none'; connect-src 'self'"
+
 SCRIPT = harness.SCRIPT_PRELUDE + r"""
 afterLoad(async () => {
   const api = window.__ZARVEL__;
   const r = { href: location.href, origin: location.origin, title: document.title };
   r.echo = await api.core.invoke('zarvel_test_echo', { n: 1, text: 'é "quoted" </script>', list: [1, 2] });
+  // Text cut in the middle of an emoji still makes the round trip.
+  r.cut = await api.core.invoke('zarvel_test_echo', { text: 'ab\ud83d' });
   try { await api.core.invoke('no_such_command', {}); r.unknown = 'resolved'; }
   catch (e) { r.unknown = e; }
   const seen = [];
@@ -28,6 +34,11 @@ afterLoad(async () => {
   const page = await fetch('/index.html');
   r.pageType = page.headers.get('content-type');
   r.pagePolicy = page.headers.get('content-security-policy');
+  // The page reaches no address of its own accord: the web goes through http_get.
+  const blocked = new Promise((ok) => document.addEventListener('securitypolicyviolation',
+    (e) => ok(e.effectiveDirective), { once: true }));
+  fetch('http://127.0.0.1:9/').catch(() => {});
+  r.blocked = await Promise.race([blocked, new Promise((ok) => setTimeout(() => ok('not blocked'), 5000))]);
   report('done', r);
   await api.core.invoke('zarvel_test_exit');
 });
@@ -54,7 +65,9 @@ def test_bridge_round_trips(binary):
     assert r["afterUnlisten"] == 200
     assert r["missing"] == 404
     assert r["pageType"].startswith("text/html"), r["pageType"]
-    assert r["pagePolicy"] == "script-src 'self'; object-src 'none'; base-uri 'none'", r["pagePolicy"]
+    assert r["cut"] == {"text": "ab\ufffd"}, r["cut"]
+    assert r["pagePolicy"] == POLICY, r["pagePolicy"]
+    assert r["blocked"] == "connect-src", r["blocked"]
 
 
 if __name__ == "__main__":
