@@ -12,6 +12,7 @@
 #include "host/exit.h"
 #include "host/inline_commands.h"
 #include "host/pending.h"
+#include "monitors/meeting.h"
 
 namespace zarvel {
 namespace {
@@ -54,7 +55,7 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"autostart_get", autostart_get},
       {"autostart_set", autostart_set},
       {"set_hit_rect", set_hit_rect},
-      {"meeting_action", answer_not_available_yet},  // monitors/meeting
+      {"meeting_action", meeting_action},
       {"clip_images", clip_images},
       {"file_info", answer_not_available_yet},       // desk/shelf
       {"open_path", answer_not_available_yet},       // desk/shelf

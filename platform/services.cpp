@@ -60,6 +60,47 @@ class InertClipboard : public ClipboardLayer {
   Status write_image(const RgbaImage&) override { return Error{kClipboardOccupiedError}; }
 };
 
+constexpr const char* kNoSource = "not available on this system";
+
+class InertMedia : public MediaSessions {
+ public:
+  Status open() override { return Error{kNoSource}; }
+  Result<std::optional<MediaSessionId>> current_session() override { return std::optional<MediaSessionId>(); }
+  Result<std::vector<MediaSessionId>> sessions() override { return std::vector<MediaSessionId>(); }
+  Result<std::string> source_app_id(const MediaSessionId&) override { return Error{kNoSource}; }
+  Result<MediaProperties> properties(const MediaSessionId&) override { return Error{kNoSource}; }
+  Result<MediaTimeline> timeline(const MediaSessionId&) override { return Error{kNoSource}; }
+  Result<MediaPlayback> playback(const MediaSessionId&) override { return Error{kNoSource}; }
+  Status command(const MediaSessionId&, const MediaSessionCommand&) override { return Error{kNoSource}; }
+  Result<MediaArtwork> read_artwork(const MediaSessionId&, uint64_t) override { return Error{kNoSource}; }
+};
+
+class InertNotifications : public NotificationSource {
+ public:
+  Status open() override { return Error{kNoSource}; }
+  Result<bool> request_access() override { return Error{kNoSource}; }
+  Result<bool> access_status() override { return Error{kNoSource}; }
+  Result<std::vector<std::optional<DesktopToast>>> notifications() override { return Error{kNoSource}; }
+  Result<std::vector<uint8_t>> app_logo(const DesktopToast&, uint64_t) override { return Error{kNoSource}; }
+};
+
+class InertBluetooth : public BluetoothDevices {
+ public:
+  Result<std::vector<std::optional<std::string>>> connected_names(BluetoothTransport) override {
+    return Error{kNoSource};
+  }
+};
+
+class InertWindows : public WindowControl {
+ public:
+  std::vector<NativeWindowId> top_level_windows() override { return {}; }
+  std::optional<std::string> window_title(NativeWindowId) override { return std::nullopt; }
+  void restore(NativeWindowId) override {}
+  void activate(NativeWindowId) override {}
+  bool is_in_front(NativeWindowId) override { return false; }
+  void send_chord(const std::vector<ChordKey>&) override {}
+};
+
 PlatformServices with_inert_defaults(PlatformServices s) {
   static InertDesktop desktop;
   static InertPrivileges privileges;
@@ -68,6 +109,10 @@ PlatformServices with_inert_defaults(PlatformServices s) {
   static InertProcesses processes;
   static InertOs os;
   static InertClipboard clipboard;
+  static InertMedia media;
+  static InertNotifications notifications;
+  static InertBluetooth bluetooth;
+  static InertWindows windows;
   if (!s.desktop) s.desktop = &desktop;
   if (!s.privileges) s.privileges = &privileges;
   if (!s.links) s.links = &links;
@@ -75,6 +120,10 @@ PlatformServices with_inert_defaults(PlatformServices s) {
   if (!s.processes) s.processes = &processes;
   if (!s.os) s.os = &os;
   if (!s.clipboard) s.clipboard = &clipboard;
+  if (!s.media) s.media = &media;
+  if (!s.notifications) s.notifications = &notifications;
+  if (!s.bluetooth) s.bluetooth = &bluetooth;
+  if (!s.windows) s.windows = &windows;
   return s;
 }
 

@@ -9,13 +9,17 @@
 // it; reading it is then safe from any thread.
 #pragma once
 
+#include "platform/bluetooth_devices.h"
 #include "platform/brightness_setter.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/link_opener.h"
+#include "platform/media_sessions.h"
+#include "platform/notification_source.h"
 #include "platform/os.h"
 #include "platform/privileges.h"
 #include "platform/process.h"
+#include "platform/window_control.h"
 
 namespace zarvel {
 
@@ -29,6 +33,12 @@ struct PlatformServices {
   // The clipboard lives on the GTK side, so `main` adds `&system_clipboard()`
   // to the set from system_platform_services().
   ClipboardLayer* clipboard = nullptr;
+  // What plays, other programs' notifications, connected Bluetooth devices
+  // and other programs' windows, for the monitors.
+  MediaSessions* media = nullptr;
+  NotificationSource* notifications = nullptr;
+  BluetoothDevices* bluetooth = nullptr;
+  WindowControl* windows = nullptr;
 };
 
 // Null members are replaced by the inert stand-ins.
