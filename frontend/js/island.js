@@ -560,7 +560,15 @@ function installSpring() {
   const { easing, duration } = springEasing({ stiffness: 230, damping: 23, mass: 1 });
   const rs = document.documentElement.style;
   rs.setProperty("--spring", easing);
-  rs.setProperty("--dur", duration.toFixed(2) + "s");
+  // An inline --dur would beat the stylesheet's reduced-motion rule: under
+  // that preference the spring's length stays off the page.
+  const reduced = matchMedia("(prefers-reduced-motion: reduce)");
+  const applyLength = () => {
+    if (reduced.matches) rs.removeProperty("--dur");
+    else rs.setProperty("--dur", duration.toFixed(2) + "s");
+  };
+  applyLength();
+  reduced.addEventListener("change", applyLength);
 }
 
 function applyStyleClass() {

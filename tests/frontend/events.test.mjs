@@ -279,19 +279,22 @@ test("meeting card once per app change and not again within 90 s; camera card wi
   assert.deepEqual(all.map((c) => [c.key, c.sub]), [["cam", "Camera"]]);
 });
 
+// The service's own state object travels with "update"; the card's buttons read it too.
+const updateState = (page, fields) =>
+  page.evaluate(async (f) => {
+    const { update } = await import("/js/services/updates.js");
+    Object.assign(update, f);
+    (await import("/js/store.js")).bus.emit("update", update);
+  }, fields);
+const latest = { version: "2.0.0", notes: [], page: "https://example.org/download" };
+const halfway = { stage: "download", done: 1048576, total: 2097152 };
+
 test("update progress card, then the failure card replaces it under the same key with no bar", async () => {
   const { page, host } = await openMain(fx);
   const emit = (name, payload) => page.evaluate(async ([n, p]) => (await import("/js/store.js")).bus.emit(n, p), [name, payload]);
   const bar = () => page.evaluate(() => document.querySelector("#island .act .act-bar i")?.style.width ?? null);
-  // The service's own state object travels with "update"; the card's buttons read it too.
-  const setUpdate = (fields) =>
-    page.evaluate(async (f) => {
-      const { update } = await import("/js/services/updates.js");
-      Object.assign(update, f);
-      (await import("/js/store.js")).bus.emit("update", update);
-    }, fields);
-  const latest = { version: "2.0.0", notes: [], page: "https://example.org/download" };
-  await setUpdate({ status: "installing", latest, progress: { stage: "download", done: 1048576, total: 2097152 } });
+  const setUpdate = (fields) => updateState(page, fields);
+  await setUpdate({ status: "installing", latest, progress: halfway });
   let c = (await cards(page)).at(-1);
   assert.deepEqual([c.key, c.title, c.sub, c.right], ["update-progress", "Downloading v2.0.0", "1.0 MB of 2.0 MB", "50%"]);
   assert.equal(await bar(), "50%");
@@ -312,4 +315,18 @@ test("update progress card, then the failure card replaces it under the same key
   await page.evaluate(() => document.querySelector('#island .act [data-act="site"]').click());
   assert.equal(await current(page), null, "the failure card goes on a click");
   assert.deepEqual((await host.invokes("open_url")).map((i) => i.args), [{ url: "https://example.org/download" }]);
+});
+
+test("a retry's progress card keeps nothing of the failure card it replaces, its click action least of all", async () => {
+  const { page } = await openMain(fx);
+  await updateState(page, { status: "installing", latest, progress: halfway });
+  await page.evaluate(async () => (await import("/js/store.js")).bus.emit("update-failed", "network down"));
+  await updateState(page, { progress: halfway });
+  const c = (await cards(page)).at(-1);
+  assert.deepEqual([c.key, c.title, c.sub, c.right], ["update-progress", "Downloading v2.0.0", "1.0 MB of 2.0 MB", "50%"]);
+  assert.doesNotMatch(c.cls, /wrap2/);
+
+  await page.evaluate(() => document.querySelector("#island .act .act-text").click());
+  assert.equal((await current(page)).key, "update-progress", "a click keeps the progress card");
+  assert.equal((await islandState(page)).mode, "activity", "and opens no Settings");
 });

@@ -67,6 +67,33 @@ test("the first report, expanding at once and shrinking 420 ms late", async () =
   assert.deepEqual({ ...late[0], at: undefined }, { ...PEEK, at: undefined });
 });
 
+test("a stored idle size that names no entry of the size table is the medium pill", async () => {
+  for (const idleSize of ["constructor", "toString", 7]) {
+    const t = await mount({ storage: { "zarvel.settings": JSON.stringify({ idleSize }) } });
+    assert.deepEqual(await t.args(), [IDLE], String(idleSize));
+  }
+});
+
+test("the system's reduced-motion preference beats the spring's length, also when it changes later", async () => {
+  const t = await mount();
+  const durations = () =>
+    t.page.evaluate(() => [
+      getComputedStyle(document.documentElement).getPropertyValue("--dur").trim(),
+      getComputedStyle(document.getElementById("island")).transitionDuration.split(", ")[0],
+    ]);
+  // The page hears of the change with its next rendering step.
+  const settled = (dur) =>
+    t.page.waitForFunction((d) => getComputedStyle(document.getElementById("island")).transitionDuration.startsWith(d + ","), dur, { polling: 20, timeout: 5000 });
+  const [spring] = await durations();
+  assert.notEqual(spring, "0.01s");
+  await t.page.emulateMedia({ reducedMotion: "reduce" });
+  await settled("0.01s");
+  assert.deepEqual(await durations(), ["0.01s", "0.01s"]);
+  await t.page.emulateMedia({ reducedMotion: "no-preference" });
+  await settled(spring);
+  assert.deepEqual(await durations(), [spring, spring]);
+});
+
 test("hiding sends zeros; hiding twice acts once, pausing twice acts twice", async () => {
   const t = await mount();
   await t.call("setHidden", true);

@@ -277,6 +277,33 @@ test("theme: accent, gradient strength and a custom font with its unsafe charact
   assert.match(back[1], /^"SF Pro Display"/);
 });
 
+test("stored theme ids that name no entry of their tables fall back to the defaults; start-up and track cards go on", async () => {
+  // Hand-edited or damaged settings: names every plain object answers to.
+  const damaged = { gradient: "toString", accent: "constructor", gradientStrength: "valueOf", font: "hasOwnProperty", idleSize: "constructor" };
+  const { page, host, errors } = await openMain(fx, { storage: { "zarvel.settings": JSON.stringify(damaged) } });
+  assert.deepEqual(errors, []);
+  assert.equal((await host.invokes()).at(-1).cmd, "app_ready");
+  const theme = await page.evaluate(() => {
+    const isl = document.getElementById("island").style;
+    return [
+      document.documentElement.style.getPropertyValue("--accent"),
+      isl.getPropertyValue("--g1"),
+      isl.getPropertyValue("--g2"),
+      isl.getPropertyValue("--ga"),
+      getComputedStyle(document.documentElement).getPropertyValue("--font").trim().split(",")[0],
+    ];
+  });
+  assert.deepEqual(theme, ["#0a84ff", "#5e5ce6", "#bf5af2", "38%", '"SF Pro Display"']);
+  const hit = (await host.invokes("set_hit_rect")).at(-1).args;
+  assert.ok(Object.values(hit).every(Number.isFinite), JSON.stringify(hit));
+
+  const media = (key) => ({ has: true, playing: true, title: "T " + key, artist: "A", key });
+  await host.emit("media", media("a"));
+  await host.emit("media", media("b"));
+  await run(page, 500);
+  assert.deepEqual((await cards(page)).map((c) => c.title), ["T b"]);
+});
+
 test("pill actions: double click, wheel volume and idle widget", async () => {
   const { page, host } = await openMain(fx);
   const emit = (name, payload) => page.evaluate(async ([n, p]) => (await import("/js/store.js")).bus.emit(n, p), [name, payload]);
