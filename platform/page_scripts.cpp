@@ -5,16 +5,32 @@
 namespace zarvel {
 
 const std::string& bridge_user_script() {
-  // The reply of the message handler is a string: its first letter says
-  // resolve ("o") or reject ("e"), the rest is the JSON value. Listeners are
-  // called in the order they were added; one that throws does not stop the
-  // others.
+  // Calls cross to the private world as document events whose detail is
+  // text: "<call id>:<message>" out, "<call id>:<reply>" back. The reply's
+  // first letter says resolve ("o") or reject ("e"), the rest is the JSON
+  // value. Listeners are called in the order they were added; one that
+  // throws does not stop the others.
   static const std::string script = R"JS((() => {
   'use strict';
   if (window.__ZARVEL__) return;
-  const channel = window.webkit.messageHandlers.zarvel;
+  const doc = document;
+  const dispatch = doc.dispatchEvent.bind(doc);
+  const Event = CustomEvent;
+  const calls = new Map();
   const listeners = new Map();
+  let nextCall = 1;
   let nextId = 1;
+  doc.addEventListener('zarvel-bridge-reply', (e) => {
+    const text = String(e.detail);
+    const colon = text.indexOf(':');
+    const id = Number(text.slice(0, colon));
+    const call = calls.get(id);
+    if (!call) return;
+    calls.delete(id);
+    let value;
+    try { value = JSON.parse(text.slice(colon + 2)); } catch (err) { call.reject(String(err && err.message || err)); return; }
+    if (text[colon + 1] === 'o') call.resolve(value); else call.reject(value);
+  });
   function invoke(cmd, args) {
     let body;
     try {
@@ -22,12 +38,11 @@ const std::string& bridge_user_script() {
     } catch (e) {
       return Promise.reject(String(e && e.message || e));
     }
-    return channel.postMessage(body).then((reply) => {
-      const text = String(reply);
-      const value = JSON.parse(text.slice(1));
-      if (text[0] === 'o') return value;
-      throw value;
-    }, (e) => { throw String(e && e.message || e); });
+    return new Promise((resolve, reject) => {
+      const id = nextCall++;
+      calls.set(id, { resolve, reject });
+      dispatch(new Event('zarvel-bridge-call', { detail: id + ':' + body }));
+    });
   }
   function listen(event, handler) {
     if (typeof handler !== 'function') return Promise.reject('handler is not a function');
@@ -51,6 +66,26 @@ const std::string& bridge_user_script() {
     }
   }
   window.__ZARVEL__ = { core: { invoke }, event: { listen }, __deliver: deliver };
+})();
+)JS";
+  return script;
+}
+
+const std::string& bridge_channel_script() {
+  // Runs in the private world, where the message handler lives; an answer
+  // that fails on the way comes back as a rejection with its text.
+  static const std::string script = R"JS((() => {
+  'use strict';
+  const channel = window.webkit.messageHandlers.zarvel;
+  const doc = document;
+  const answer = (id, reply) => doc.dispatchEvent(new CustomEvent('zarvel-bridge-reply', { detail: id + ':' + reply }));
+  doc.addEventListener('zarvel-bridge-call', (e) => {
+    const text = String(e.detail);
+    const colon = text.indexOf(':');
+    const id = text.slice(0, colon);
+    channel.postMessage(text.slice(colon + 1)).then((reply) => answer(id, String(reply)),
+      (err) => answer(id, 'e' + JSON.stringify(String(err && err.message || err))));
+  });
 })();
 )JS";
   return script;

@@ -1,6 +1,11 @@
 // The scripts the framework puts into the page: the global API object
-// `window.__ZARVEL__` (invoke and listen over the "zarvel" message handler)
-// and the calls that deliver events and invoke answers to it.
+// `window.__ZARVEL__` (invoke and listen), the channel that carries its calls
+// to the "zarvel" message handler, and the calls that deliver events and
+// invoke answers to it.
+//
+// The message handler lives in a private script world that only the
+// program's own top-level page gets: no other frame or document can reach
+// it. The page's own world talks to it through document events.
 //
 // Pure text builders; safe from any thread. JSON goes into script only as
 // the JSON library writes it (ASCII-escaped), never spliced from raw text.
@@ -15,10 +20,16 @@
 namespace zarvel {
 
 inline constexpr const char* kBridgeHandlerName = "zarvel";
+inline constexpr const char* kBridgeWorldName = "zarvel-bridge";
 inline constexpr const char* kTestHandlerName = "zarvelTest";
 
-// The user script that defines `window.__ZARVEL__` at document start.
+// The user script that defines `window.__ZARVEL__` at document start, in
+// the page's own world.
 const std::string& bridge_user_script();
+
+// The user script of the private world that hands the page's calls to the
+// message handler and its answers back.
+const std::string& bridge_channel_script();
 
 // The script that hands one event to the page's listeners. Fails when the
 // payload is not valid JSON text (nothing is sent then).

@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xcompmgr hsetroot xdotool x11-utils xauth dbus-x11
   imagemagick
   zlib1g-dev
-  chromium nodejs python3
+  chromium nodejs python3 python3-gi gir1.2-gtk-3.0
 )
 
 missing=()

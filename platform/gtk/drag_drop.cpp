@@ -1,6 +1,7 @@
 // File drags over the web view. Our handlers run before WebKit's own (the
 // signals run their class handler last) and let it go on, so the page's own
-// drag handling keeps working. GTK reports a leave right before every drop:
+// drag handling keeps working; only a drop of files gets through, any other
+// drop is refused here. GTK reports a leave right before every drop:
 // the leave is held back until the loop is idle and dropped when a drop
 // follows.
 #include <gio/gio.h>
@@ -83,13 +84,18 @@ void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
   g_idle_add(deliver_leave, s);
 }
 
-gboolean on_drop(GtkWidget* w, GdkDragContext*, gint x, gint y, guint, gpointer data) {
+gboolean on_drop(GtkWidget* w, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
   auto* s = static_cast<DragState*>(data);
   s->leave_pending = false;
   s->position = physical(w, x, y);
-  if (s->entered) report(s, DragDropKind::kDrop);
+  bool files = s->entered;
+  if (files) report(s, DragDropKind::kDrop);
   reset(s);
-  return FALSE;
+  if (files) return FALSE;
+  // Anything but files (a link, text) never reaches WebKit's drop handling,
+  // which would load a dropped link in place of the island.
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
 }
 
 }  // namespace

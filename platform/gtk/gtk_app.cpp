@@ -79,7 +79,11 @@ Status GtkApp::emit(const std::string& event, const std::string& payload_json) {
   Result<std::string> script = event_delivery_script(event, payload_json);
   if (!script.ok()) return script.status();
   auto deliver = [this, s = std::move(script.value())] {
-    if (view_) webkit_web_view_evaluate_javascript(view_, s.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // Events are the program's own data (copied text among them): they go
+    // only to the program's own page.
+    if (view_ && view_shows_program_page(view_)) {
+      webkit_web_view_evaluate_javascript(view_, s.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
   };
   if (on_event_loop_thread()) {
     deliver();
@@ -221,6 +225,7 @@ void GtkApp::create_main_window() {
   // A window that cannot be resized takes its size from its content.
   gtk_widget_set_size_request(view, static_cast<int>(def->width), static_cast<int>(def->height));
   gtk_container_add(GTK_CONTAINER(win), view);
+  connect_navigation_guard(WEBKIT_WEB_VIEW(view));
   if (def->drag_drop_enabled) connect_drag_drop(this, view);
 
   window_ = win;

@@ -97,6 +97,11 @@ WebKitUserContentManager* create_page_bridge(GtkApp* app);
 // main_window.cpp: the Window requests of "main".
 std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel);
 
+// navigation_guard.cpp: the view shows only the program's own pages.
+void connect_navigation_guard(WebKitWebView* view);
+// Whether the view's main frame holds (or is loading) the program's own page.
+bool view_shows_program_page(WebKitWebView* view);
+
 // drag_drop.cpp: file drags over the web view.
 void connect_drag_drop(GtkApp* app, GtkWidget* view);
 

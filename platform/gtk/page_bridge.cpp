@@ -1,6 +1,12 @@
 // Page to host: invokes arrive through the "zarvel" script-message handler
 // with reply; the reply may come from any thread and is carried back to the
 // event loop. The test seam adds its script and the "zarvelTest" handler.
+//
+// Only the program's own page may command the host. The handler lives in a
+// private script world whose one script is injected only into top-level
+// documents of the program's origin, so iframes and other documents never
+// see it; it still answers only while the view's main frame holds the
+// program's page.
 #include <cstdio>
 
 #include "platform/gtk/gtk_app.h"
@@ -53,10 +59,14 @@ class ScriptReplyResolver : public InvokeResolver {
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
   auto* app = static_cast<GtkApp*>(self);
   auto resolver = std::make_shared<ScriptReplyResolver>(app, reply, jsc_value_get_context(message));
+  AppHandlePtr handle = app->shared_from_this();
+  if (!app->web_view() || !view_shows_program_page(app->web_view())) {
+    Invoke(std::string(), Json::object(), resolver, handle).reject("invoke refused: not the program's own page");
+    return TRUE;
+  }
   gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
   Result<InvokeMessage> parsed = parse_invoke_message(text ? text : "");
   g_free(text);
-  AppHandlePtr handle = app->shared_from_this();
   if (!parsed.ok()) {
     Invoke(std::string(), Json::object(), resolver, handle).reject(parsed.error());
     return TRUE;
@@ -82,9 +92,22 @@ void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* message,
   g_free(text);
 }
 
-WebKitUserScript* document_start_script(const std::string& source) {
-  return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+// Injected only into top-level documents of the program's origin; `world`
+// null for the page's own world.
+WebKitUserScript* program_page_script(const std::string& source, const char* world) {
+  static const std::string pattern = std::string(kAssetOrigin) + "*";
+  const gchar* const allow[] = {pattern.c_str(), nullptr};
+  if (!world) {
+    return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  }
+  return webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr);
+}
+
+void add_script(WebKitUserContentManager* content, WebKitUserScript* script) {
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace
@@ -93,17 +116,18 @@ WebKitUserContentManager* create_page_bridge(GtkApp* app) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const AppDefinition& def = app->definition();
   if (def.config.with_global_api_object) {
-    WebKitUserScript* bridge = document_start_script(bridge_user_script());
-    webkit_user_content_manager_add_script(content, bridge);
-    webkit_user_script_unref(bridge);
+    add_script(content, program_page_script(bridge_user_script(), nullptr));
+    add_script(content, program_page_script(bridge_channel_script(), kBridgeWorldName));
   }
   g_signal_connect(content, "script-message-with-reply-received::zarvel", G_CALLBACK(on_invoke), app);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName,
+                                                                          kBridgeWorldName);
 
   if (!def.test_script.empty()) {
-    WebKitUserScript* test = document_start_script(def.test_script);
-    webkit_user_content_manager_add_script(content, test);
-    webkit_user_script_unref(test);
+    // Every document and frame, whatever its origin: the tests watch what
+    // such documents can and cannot do.
+    add_script(content, webkit_user_script_new(def.test_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     g_signal_connect(content, "script-message-received::zarvelTest", G_CALLBACK(on_test_message), app);
     webkit_user_content_manager_register_script_message_handler(content, kTestHandlerName);
   }
