@@ -1,20 +1,40 @@
 // Icon set, battery gauge, weather tables and app colours, in node.
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { icon, batteryIcon, weatherEmoji, weatherLabel, LOGO, ICON_NAMES } from "../../frontend/js/icons.js";
 import { appColor, isImageUrl, appIcon, KNOWN } from "../../frontend/js/appcolors.js";
 import { hashColor } from "../../frontend/js/util.js";
 
-const NAMES = `play pause next prev music lyrics vol0 vol1 vol2 grid bell tray timer checklist note clip calc
-  alarm chart stats cpu live sliders gear open refresh pauseCircle power sun bolt mic micOff cam phoneDown bt
-  capslock warn download upload stopwatch image scissors lock eye sparkle heart discord info check x plus minus
-  trash folder back search edit globe filePlus copy save repeat chevron calendar bookmark bookmarkFill pin
-  pinFill backspace sqrt bold italic underline strike heading listBullet listNumber highlight eraser`.split(/\s+/);
+const FRONTEND_JS = fileURLToPath(new URL("../../frontend/js/", import.meta.url));
+
+// The icon names the front end's code asks for by a literal: the first argument of icon(),
+// tinted() and iconButton() (each branch of a choice in it), and `icon: "name"` entries of
+// menus and panels. Emoji and markup are no names.
+function namesInCode() {
+  const used = new Map(); // name -> file
+  for (const file of fs.readdirSync(FRONTEND_JS, { recursive: true })) {
+    if (!file.endsWith(".js")) continue;
+    const src = fs.readFileSync(path.join(FRONTEND_JS, file), "utf8");
+    for (const call of src.matchAll(/\b(?:icon|tinted|iconButton)\(([^(),]*)/g)) {
+      for (const lit of call[1].matchAll(/(===\s*|!==\s*)?(["'])([A-Za-z0-9]+)\2/g)) if (!lit[1]) used.set(lit[3], file);
+    }
+    for (const entry of src.matchAll(/\bicon:\s*(["'])([A-Za-z0-9]+)\1/g)) used.set(entry[2], file);
+  }
+  return used;
+}
 
 describe("icons", () => {
-  test("every named icon is drawn, in the frame every view relies on", () => {
-    assert.deepEqual([...ICON_NAMES].sort(), [...NAMES].sort());
-    for (const name of NAMES) {
+  test("every icon the code asks for by name is in the set", () => {
+    const used = namesInCode();
+    assert.ok(used.size > 20, "the scan finds the names in the code");
+    for (const [name, file] of used) assert.ok(ICON_NAMES.includes(name), `${file} asks for "${name}"`);
+  });
+
+  test("every icon of the set is drawn, in the frame every view relies on", () => {
+    for (const name of ICON_NAMES) {
       const svg = icon(name);
       assert.match(svg, /^<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.9" stroke-linecap="round" stroke-linejoin="round">.+<\/svg>$/, name);
     }

@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, cards, cardKeys, current, storeState, islandState, setSettings, run } from "./main.helpers.mjs";
+import { openMain, cards, cardKeys, current, storeState, islandState, setSettings, run, transitionsDone } from "./main.helpers.mjs";
 
 const fx = frontend();
 
@@ -188,8 +188,7 @@ test("right-click menu: rows by feature, placed under the pill, holds the island
   assert.equal(m.top, "40px"); // body bottom 32 + 8
   assert.equal((await islandState(page)).lock, 1);
   // Once the menu has grown to its full size, the clickable rectangle covers all of it.
-  await page.waitForFunction(() => getComputedStyle(document.getElementById("ctx")).transform === "none");
-  await page.waitForTimeout(100);
+  await transitionsDone(page);
   const box = await page.evaluate(() => document.getElementById("ctx").getBoundingClientRect().toJSON());
   const hit = (await host.invokes("set_hit_rect")).at(-1).args;
   assert.ok(hit.x <= box.left && hit.x + hit.w >= Math.floor(box.right) && hit.h >= Math.floor(box.bottom), JSON.stringify({ hit, box }));

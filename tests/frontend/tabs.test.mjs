@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run } from "./main.helpers.mjs";
+import { openMain, run, transitionsDone } from "./main.helpers.mjs";
 
 const fx = frontend();
 
@@ -27,10 +27,10 @@ function bar(page) {
   });
 }
 
-// Expands and waits for the layer's grow-in transition (real time), so that boxes are final.
+// Expands and waits for the layer's grow-in transition, so that boxes are final.
 async function expand(page) {
   await page.evaluate(async () => (await import("/js/island.js")).expand());
-  await page.waitForTimeout(700);
+  await transitionsDone(page);
 }
 
 test("default tabs: the switched-on panels in the default order, each mounted once, the saved tab opened", async () => {

@@ -12,19 +12,19 @@
 // panel as `this`; keep the panel's own state on the same object. Hooks other than mount must not
 // throw. Add the module to PANELS in panels/index.js and its id to TAB_IDS in store.js.
 
-import { bus } from '../store.js';
-import { h } from '../util.js';
+import { bus } from "../store.js";
+import { h } from "../util.js";
 
 export default {
-  id: 'contoh',
-  title: 'Example',
-  icon: 'bell',
+  id: "contoh",
+  title: "Example",
+  icon: "bell",
 
   mount(root) {
-    this.titleEl = h('div.panel-title', { text: 'Hello from a new panel!' });
-    root.append(this.titleEl, h('div.muted', { text: 'Edit js/panels/_template.js' }));
-    bus.on('sys', (s) => {
-      this.titleEl.textContent = 'CPU ' + Math.round((s && s.cpu) || 0) + '%';
+    this.titleEl = h("div.panel-title", { text: "Hello from a new panel!" });
+    root.append(this.titleEl, h("div.muted", { text: "Edit js/panels/_template.js" }));
+    bus.on("sys", (s) => {
+      this.titleEl.textContent = "CPU " + Math.round((s && s.cpu) || 0) + "%";
     });
   },
 

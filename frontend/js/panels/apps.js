@@ -7,8 +7,8 @@ export function launchIndex(n) {
 }
 
 export default {
-  id: 'apps',
-  title: 'Quick Launch',
-  icon: 'grid',
+  id: "apps",
+  title: "Quick Launch",
+  icon: "grid",
   mount() {},
 };

@@ -6,28 +6,28 @@
 // Emits nothing itself; a tab drag stores the new order through reorderTabs, whose "settings"
 // event brings the sync back here. Runs on the page's script thread only.
 
-import { bus, state, featureOn, load, save, tabOrder, reorderTabs } from '../store.js';
-import { island, togglePin } from '../island.js';
-import { h, $, fmtTime, fmtDate } from '../util.js';
-import { sortable } from '../ui.js';
-import { icon, batteryIcon, weatherEmoji } from '../icons.js';
+import { bus, state, featureOn, load, save, tabOrder, reorderTabs } from "../store.js";
+import { island, togglePin } from "../island.js";
+import { h, $, fmtTime, fmtDate } from "../util.js";
+import { sortable } from "../ui.js";
+import { icon, batteryIcon, weatherEmoji } from "../icons.js";
 
-import media from './media.js';
-import apps from './apps.js';
-import notifs from './notifs.js';
-import shelf from './shelf.js';
-import timer from './timer.js';
-import todo from './todo.js';
-import notes from './notes.js';
-import clip from './clip.js';
-import calc from './calc.js';
-import reminders from './reminders.js';
-import stocks from './stocks.js';
-import stats from './stats.js';
-import system from './system.js';
-import live from './live.js';
-import misc from './misc.js';
-import settings from './settings.js';
+import media from "./media.js";
+import apps from "./apps.js";
+import notifs from "./notifs.js";
+import shelf from "./shelf.js";
+import timer from "./timer.js";
+import todo from "./todo.js";
+import notes from "./notes.js";
+import clip from "./clip.js";
+import calc from "./calc.js";
+import reminders from "./reminders.js";
+import stocks from "./stocks.js";
+import stats from "./stats.js";
+import system from "./system.js";
+import live from "./live.js";
+import misc from "./misc.js";
+import settings from "./settings.js";
 
 /** Every panel in the default tab order. */
 export const PANELS = [media, apps, notifs, shelf, timer, todo, notes, clip, calc, reminders, stocks, stats, system, live, misc, settings];
@@ -49,22 +49,22 @@ function visible() {
   return ordered().filter((p) => featureOn(p.id));
 }
 
-const tabsEl = () => $('#island .exp-head .tabs');
-const headEl = () => $('#island .exp-head');
-const isExpanded = () => island.mode === 'expanded';
+const tabsEl = () => $("#island .exp-head .tabs");
+const headEl = () => $("#island .exp-head");
+const isExpanded = () => island.mode === "expanded";
 
 function mountPanel(p) {
   if (p.el) return;
-  const section = h('section.panel.panel-' + p.id);
-  $('#island .panels').append(section);
-  const tab = h('button.tab', { title: p.title + ' · drag to reorder', 'data-key': p.id, html: icon(p.icon), onclick: () => openTab(p.id) });
+  const section = h("section.panel.panel-" + p.id);
+  $("#island .panels").append(section);
+  const tab = h("button.tab", { title: p.title + " · drag to reorder", "data-key": p.id, html: icon(p.icon), onclick: () => openTab(p.id) });
   p.el = section;
   p.tab = tab;
   try {
     p.mount(section);
   } catch (e) {
     // A panel that fails to build keeps what it built; the others must still come up.
-    console.error('panel', p.id, e);
+    console.error("panel", p.id, e);
   }
   if (dots.has(p.id)) paintDot(p, true);
 }
@@ -79,8 +79,8 @@ function syncTabs() {
       if (p.enable) p.enable();
     } else if (p.el) {
       if (current === p) {
-        p.el.classList.remove('on');
-        p.tab.classList.remove('on');
+        p.el.classList.remove("on");
+        p.tab.classList.remove("on");
         if (p.hide) p.hide();
         current = null;
       }
@@ -92,9 +92,9 @@ function syncTabs() {
   const bar = tabsEl();
   for (const p of list) bar.append(p.tab);
   crowded = list.length > CROWDED;
-  headEl().classList.toggle('crowded', crowded);
-  headEl().classList.toggle('very-crowded', list.length > VERY_CROWDED);
-  if (!current) openTab(load('tab', 'media'));
+  headEl().classList.toggle("crowded", crowded);
+  headEl().classList.toggle("very-crowded", list.length > VERY_CROWDED);
+  if (!current) openTab(load("tab", "media"));
   renderHeader();
 }
 
@@ -104,15 +104,15 @@ export function openTab(id) {
   const target = list.find((p) => p.id === id) || (list.includes(current) ? current : list[0]);
   if (!target || target === current) return;
   if (current && current.el) {
-    current.el.classList.remove('on');
-    current.tab.classList.remove('on');
+    current.el.classList.remove("on");
+    current.tab.classList.remove("on");
     if (current.hide) current.hide();
   }
   current = target;
-  target.el.classList.add('on');
-  target.tab.classList.add('on');
+  target.el.classList.add("on");
+  target.tab.classList.add("on");
   scrollTabIntoView(target.tab);
-  save('tab', target.id);
+  save("tab", target.id);
   if (isExpanded() && target.show) target.show();
 }
 
@@ -126,8 +126,8 @@ function scrollTabIntoView(tab) {
 }
 
 function paintDot(p, on) {
-  const dot = p.tab.querySelector('.tab-dot');
-  if (on && !dot) p.tab.append(h('i.tab-dot'));
+  const dot = p.tab.querySelector(".tab-dot");
+  if (on && !dot) p.tab.append(h("i.tab-dot"));
   else if (!on && dot) dot.remove();
 }
 
@@ -143,23 +143,23 @@ function renderHeader() {
   const head = headEl();
   if (!head) return;
   const now = new Date();
-  $('.head-clock', head).textContent = crowded ? fmtTime(now) : fmtDate(now) + '  ' + fmtTime(now);
+  $(".head-clock", head).textContent = crowded ? fmtTime(now) : fmtDate(now) + "  " + fmtTime(now);
   const w = state.weather;
-  $('.head-weather', head).textContent = w ? weatherEmoji(w.code, w.isDay) + ' ' + Math.round(w.temp) + '°' : '';
+  $(".head-weather", head).textContent = w ? weatherEmoji(w.code, w.isDay) + " " + Math.round(w.temp) + "°" : "";
   const bat = state.sys && state.sys.battery;
-  const batEl = $('.head-battery', head);
+  const batEl = $(".head-battery", head);
   batEl.replaceChildren();
   if (bat && bat.has) {
     const pct = Math.round(bat.percent);
-    batEl.append(document.createTextNode(pct + '% '));
-    batEl.insertAdjacentHTML('beforeend', batteryIcon(pct, !!bat.charging, 24));
+    batEl.append(document.createTextNode(pct + "% "));
+    batEl.insertAdjacentHTML("beforeend", batteryIcon(pct, !!bat.charging, 24));
   }
 }
 
 function paintPin(pinned) {
-  const pin = $('#island .exp-head .pin');
-  pin.innerHTML = icon(pinned ? 'pinFill' : 'pin');
-  pin.classList.toggle('on', !!pinned);
+  const pin = $("#island .exp-head .pin");
+  pin.innerHTML = icon(pinned ? "pinFill" : "pin");
+  pin.classList.toggle("on", !!pinned);
 }
 
 /** Builds the tabs, opens the saved tab and installs the view's listeners and timers; once. */
@@ -187,13 +187,13 @@ function stopTicks() {
 
 export function initPanels() {
   syncTabs();
-  openTab(load('tab', 'media'));
+  openTab(load("tab", "media"));
 
   const bar = tabsEl();
-  sortable(bar, { item: '.tab', onSort: (keys) => reorderTabs(keys) });
+  sortable(bar, { item: ".tab", onSort: (keys) => reorderTabs(keys) });
 
   bar.addEventListener(
-    'wheel',
+    "wheel",
     (e) => {
       if (bar.scrollWidth <= bar.clientWidth) return;
       e.preventDefault();
@@ -202,28 +202,28 @@ export function initPanels() {
     { passive: false },
   );
 
-  const pin = $('#island .exp-head .pin');
+  const pin = $("#island .exp-head .pin");
   paintPin(false);
-  pin.addEventListener('click', () => togglePin());
-  bus.on('pin', (v) => paintPin(v));
+  pin.addEventListener("click", () => togglePin());
+  bus.on("pin", (v) => paintPin(v));
 
-  bus.on('open-tab', (id) => openTab(id));
-  bus.on('feature', () => syncTabs());
-  bus.on('settings', (c) => {
-    if (c && c.key === 'tabOrder') syncTabs();
+  bus.on("open-tab", (id) => openTab(id));
+  bus.on("feature", () => syncTabs());
+  bus.on("settings", (c) => {
+    if (c && c.key === "tabOrder") syncTabs();
   });
 
-  bus.on('mode', ({ mode, prev } = {}) => {
-    if (mode === 'expanded') {
+  bus.on("mode", ({ mode, prev } = {}) => {
+    if (mode === "expanded") {
       startTicks();
       renderHeader();
       if (current && current.show) current.show();
-    } else if (prev === 'expanded') {
+    } else if (prev === "expanded") {
       stopTicks();
       if (current && current.hide) current.hide();
     }
   });
 
   if (isExpanded()) startTicks();
-  bus.on('weather', () => renderHeader());
+  bus.on("weather", () => renderHeader());
 }

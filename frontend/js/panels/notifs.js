@@ -1,8 +1,8 @@
 // The "Notifications" panel. A stand-in that keeps its tab in the bar until the panel itself is built.
 
 export default {
-  id: 'notifs',
-  title: 'Notifications',
-  icon: 'bell',
+  id: "notifs",
+  title: "Notifications",
+  icon: "bell",
   mount() {},
 };

@@ -6,8 +6,8 @@ export function addPaths(paths) {
 }
 
 export default {
-  id: 'shelf',
-  title: 'Shelf',
-  icon: 'tray',
+  id: "shelf",
+  title: "Shelf",
+  icon: "tray",
   mount() {},
 };

@@ -1,10 +1,10 @@
 // The "Screen time" panel. A stand-in that keeps its tab in the bar until the panel itself is built.
 
-import '../services/stats.js';
+import "../services/stats.js";
 
 export default {
-  id: 'stats',
-  title: 'Screen time',
-  icon: 'stats',
+  id: "stats",
+  title: "Screen time",
+  icon: "stats",
   mount() {},
 };

@@ -1,8 +1,8 @@
 // The "Timer & Pomodoro" panel. A stand-in that keeps its tab in the bar until the panel itself is built.
 
 export default {
-  id: 'timer',
-  title: 'Timer & Pomodoro',
-  icon: 'timer',
+  id: "timer",
+  title: "Timer & Pomodoro",
+  icon: "timer",
   mount() {},
 };

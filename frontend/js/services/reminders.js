@@ -11,5 +11,5 @@ export function snooze(id, mins = 10) {
 
 /** The label of a reminder's repeat. */
 export function repeatLabel(r) {
-  return (r && r.repeat) || '';
+  return (r && r.repeat) || "";
 }

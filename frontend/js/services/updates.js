@@ -1,13 +1,13 @@
 // Self-update. A stand-in until the service is built: it never checks, so nothing is offered.
 
-import { invoke } from '../bridge.js';
+import { invoke } from "../bridge.js";
 
 /** The update state shared with the start-up module and the settings panel. */
 export const update = {
-  current: '1.0.0',
+  current: "1.0.0",
   latest: null,
-  status: 'idle',
-  error: '',
+  status: "idle",
+  error: "",
   checkedAt: 0,
   links: {},
   progress: null,
@@ -35,6 +35,6 @@ export function canSelfUpdate() {
 
 /** Opens a safe https link in the browser; anything else does nothing. */
 export function openLink(url) {
-  if (typeof url !== 'string' || !/^https:\/\/[^\s]+$/i.test(url.trim())) return;
-  invoke('open_url', { url: url.trim() }).catch((e) => console.error('openLink', e));
+  if (typeof url !== "string" || !/^https:\/\/[^\s]+$/i.test(url.trim())) return;
+  invoke("open_url", { url: url.trim() }).catch((e) => console.error("openLink", e));
 }
