@@ -16,6 +16,7 @@ PACKAGES=(
   imagemagick
   zlib1g-dev
   chromium nodejs python3 python3-gi gir1.2-gtk-3.0
+  dbus mpv mpv-mpris libnotify-bin python3-dbusmock
 )
 
 missing=()

@@ -3,9 +3,7 @@
 // RandR. Every thread gets its own Display connection.
 //
 // X errors (a window that vanished between two requests) must not end the
-// process: a chaining error handler swallows errors raised on our own
-// connections and hands every other one to the handler that was there before
-// (GDK's, for the main thread's connection).
+// process: requests go through x11_thread_display.h.
 #include "platform/services.h"
 
 #include <X11/Xatom.h>
@@ -13,83 +11,21 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
-// Xlib's macro would shadow the host's Status type below.
-#undef Status
+
+#include "platform/linux/x11_thread_display.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
-#include <set>
 #include <vector>
 
 namespace zarvel {
 namespace {
 
-std::mutex g_quiet_mu;
-std::set<Display*>* g_quiet_displays = new std::set<Display*>();  // never freed: lives past exit handlers
-XErrorHandler g_previous_handler = nullptr;
-thread_local bool t_x_error = false;
-
-int quiet_error_handler(Display* display, XErrorEvent* event) {
-  {
-    std::lock_guard<std::mutex> lock(g_quiet_mu);
-    if (g_quiet_displays->count(display)) {
-      t_x_error = true;
-      return 0;
-    }
-  }
-  return g_previous_handler ? g_previous_handler(display, event) : 0;
-}
-
-// This thread's connection; null when no display can be opened.
-Display* thread_display() {
-  thread_local Display* display = nullptr;
-  thread_local bool tried = false;
-  if (!tried) {
-    tried = true;
-    static std::once_flag install;
-    std::call_once(install, [] { g_previous_handler = XSetErrorHandler(quiet_error_handler); });
-    display = XOpenDisplay(nullptr);
-    if (display) {
-      std::lock_guard<std::mutex> lock(g_quiet_mu);
-      g_quiet_displays->insert(display);
-    }
-  }
-  return display;
-}
-
-// Runs the requests in `fn` and reports whether the server answered without
-// an error.
-template <class Fn>
-bool without_x_error(Display* d, Fn fn) {
-  t_x_error = false;
-  fn();
-  XSync(d, False);
-  return !t_x_error;
-}
-
-Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
-
-// Reads a property of 32-bit items; empty when absent or on error.
+Display* thread_display() { return x11_thread_display(); }
+Atom atom(Display* d, const char* name) { return x11_atom(d, name); }
 std::vector<unsigned long> long_property(Display* d, ::Window w, const char* name, Atom type) {
-  std::vector<unsigned long> out;
-  Atom actual_type = None;
-  int actual_format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool ok = without_x_error(d, [&] {
-    if (XGetWindowProperty(d, w, atom(d, name), 0, 1024, False, type, &actual_type, &actual_format,
-                           &count, &after, &data) != Success) {
-      data = nullptr;
-    }
-  });
-  if (ok && data && actual_format == 32) {
-    auto* items = reinterpret_cast<unsigned long*>(data);  // Xlib widens 32-bit items to long
-    out.assign(items, items + count);
-  }
-  if (data) XFree(data);
-  return out;
+  return x11_long_property(d, w, name, type);
 }
 
 class X11Desktop : public DesktopQueries {

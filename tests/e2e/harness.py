@@ -33,6 +33,18 @@ def wait_until(predicate, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+def stop_all(procs):
+    """Ends the processes, the last started first; kills what does not end."""
+    for p in reversed(procs):
+        p.terminate()
+    for p in procs:
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
 class Desktop:
     def __init__(self, width=1280, height=800):
         self.width, self.height = width, height
@@ -63,13 +75,7 @@ class Desktop:
         return self
 
     def __exit__(self, *exc):
-        for p in reversed(self.procs):
-            p.terminate()
-        for p in self.procs:
-            try:
-                p.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                p.kill()
+        stop_all(self.procs)
 
     def screenshot(self):
         """The whole screen as (width, height, rgb bytes)."""
