@@ -4,6 +4,7 @@ service on the same bus, BlueZ stood in by its mock on a private system bus,
 and an X client whose window is titled like a Zoom meeting. One run of the
 program serves all four, so CI starts WebKit once."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -109,6 +110,11 @@ class Peers:
         harness.stop_all(self.procs)
 
 
+def key_events(xev_log):
+    with open(xev_log, errors="replace") as f:
+        return re.findall(r"(KeyPress|KeyRelease) event.*?\(keysym 0x[0-9a-f]+, (\w+)\)", f.read(), re.S)
+
+
 def events(run, name):
     return [m["payload"] for m in run.messages() if m.get("kind") == "event" and m["event"] == name]
 
@@ -158,8 +164,9 @@ def test_what_plays_notifies_connects_and_meets_reaches_the_page(binary):
                 # Meeting: the mute chord reached the meeting window.
                 meeting = run.wait_message("meeting")
                 assert meeting.get("ok", "x") is None, meeting
-                harness.wait_until(lambda: all(k in open(xev_log, errors="replace").read()
-                                               for k in ("Alt_L", "keysym 0x61, a")), 10, "Alt+A in the meeting")
+                # Pressed in order, released in reverse.
+                chord = [("KeyPress", "Alt_L"), ("KeyPress", "a"), ("KeyRelease", "a"), ("KeyRelease", "Alt_L")]
+                harness.wait_until(lambda: key_events(xev_log) == chord, 10, "Alt+A in the meeting window")
 
                 # Media: title and artwork, then the player obeys pause and seek.
                 wait_event(run, "media", lambda p: p["title"] == "Zarvel Tone" and p["playing"], "the tone playing")
