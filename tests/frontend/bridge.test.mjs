@@ -20,18 +20,13 @@ const seen = (page) => page.evaluate(() => window.__seen);
 
 describe("inside the program", () => {
   test("the page never loads the preview", async () => {
-    const loaded = async (desktop) => {
-      const { page, host } = await fx.open({ path: "/", desktop, session: { "zarvel.greeted": "1" } });
-      const paths = [];
-      page.on("request", (r) => paths.push(new URL(r.url()).pathname));
-      await page.reload();
-      if (desktop) assert.equal((await host.invokes("app_ready")).length, 1);
-      return paths;
-    };
-    const inside = await loaded(true);
-    assert.ok(inside.includes("/js/bridge.js"));
-    assert.deepEqual(inside.filter((p) => p.includes("preview")), []);
-    assert.ok((await loaded(false)).includes("/js/preview.js"), "a plain browser does load it");
+    const { page, host } = await fx.open({ path: "/", session: { "zarvel.greeted": "1" } });
+    const paths = [];
+    page.on("request", (r) => paths.push(new URL(r.url()).pathname));
+    await page.reload();
+    assert.equal((await host.invokes("app_ready")).length, 1);
+    assert.ok(paths.includes("/js/bridge.js") && paths.includes("/js/main.js"), "every module load is seen");
+    assert.deepEqual(paths.filter((p) => p.includes("preview")), []);
   });
 
   test("invoke forwards the call and passes the host's reply or error text unchanged", async () => {

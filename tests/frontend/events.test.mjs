@@ -330,3 +330,43 @@ test("a retry's progress card keeps nothing of the failure card it replaces, its
   assert.equal((await current(page)).key, "update-progress", "a click keeps the progress card");
   assert.equal((await islandState(page)).mode, "activity", "and opens no Settings");
 });
+
+test("alarm and reminder chimes ring again only while their card stays, the alarm ten times at most", async () => {
+  const { page } = await openMain(fx);
+  // A silent audio context that counts tones: a chime of n rings is 2n tones.
+  await page.evaluate(() => {
+    window.__tones = 0;
+    const param = { setValueAtTime() {}, linearRampToValueAtTime() {}, exponentialRampToValueAtTime() {} };
+    window.AudioContext = class {
+      currentTime = 0;
+      destination = {};
+      createOscillator() {
+        window.__tones += 1;
+        return { frequency: {}, connect: (g) => g, start() {}, stop() {} };
+      }
+      createGain() {
+        const g = { gain: param, connect: () => g };
+        return g;
+      }
+    };
+  });
+  const tones = () => page.evaluate(() => window.__tones);
+  const emit = (name, payload) => page.evaluate(async ([n, p]) => (await import("/js/store.js")).bus.emit(n, p), [name, payload]);
+
+  await emit("timer-done", { kind: "countdown", total: 60000 });
+  assert.equal(await tones(), 6);
+  await run(page, 3200);
+  assert.equal(await tones(), 10);
+  await run(page, 3200 * 12);
+  assert.equal(await tones(), 6 + 10 * 4, "ten repeats, then silence");
+  await page.evaluate(() => document.querySelector("#island .act .act-text").click());
+
+  await emit("reminder-due", { id: 3, title: "Stretch", repeat: "none" });
+  assert.equal(await tones(), 52);
+  await run(page, 4000);
+  assert.equal(await tones(), 56);
+  await page.evaluate(() => document.querySelector('#island .act [data-act="done"]').click());
+  assert.equal(await current(page), null);
+  await run(page, 4000 * 3);
+  assert.equal(await tones(), 56, "the card is gone: no more rings");
+});
