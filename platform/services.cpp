@@ -15,7 +15,39 @@ class InertDesktop : public DesktopQueries {
   uint32_t current_process_id() override { return 0; }
   std::optional<std::string> process_image_path(uint32_t) override { return std::nullopt; }
   bool move_size_active() override { return false; }
+  bool is_desktop_shell(NativeWindowId) override { return false; }
   void raise_to_top(NativeWindowId) override {}
+};
+
+class InertMeters : public SystemMeters {
+ public:
+  bool open_base() override { return false; }
+  bool open_detail() override { return false; }
+  void collect_base() override {}
+  void collect_detail() override {}
+  std::optional<double> processor_percent() override { return std::nullopt; }
+  std::vector<CounterInstance> bytes_received_per_sec() override { return {}; }
+  std::vector<CounterInstance> bytes_sent_per_sec() override { return {}; }
+  std::vector<CounterInstance> graphics_engines() override { return {}; }
+  std::vector<CounterInstance> thermal_zones() override { return {}; }
+  std::optional<MemoryStatus> memory() override { return std::nullopt; }
+  std::optional<PowerReading> power() override { return std::nullopt; }
+  std::optional<InputTicks> input_ticks() override { return std::nullopt; }
+};
+
+class InertCapabilityUse : public CapabilityUse {
+ public:
+  Result<std::vector<std::string>> programs_using(Capability) override { return Error{"no capability source"}; }
+};
+
+class InertAudio : public AudioEndpoints {
+ public:
+  OpenedEndpoints open_default_endpoints() override { return {}; }
+};
+
+class InertBrightnessReader : public BrightnessReaderLauncher {
+ public:
+  Result<StartedReader> start(uint32_t) override { return Error{"no brightness reader"}; }
 };
 
 class InertPrivileges : public Privileges {
@@ -113,6 +145,10 @@ PlatformServices with_inert_defaults(PlatformServices s) {
   static InertNotifications notifications;
   static InertBluetooth bluetooth;
   static InertWindows windows;
+  static InertMeters meters;
+  static InertCapabilityUse capability_use;
+  static InertAudio audio;
+  static InertBrightnessReader brightness_reader;
   if (!s.desktop) s.desktop = &desktop;
   if (!s.privileges) s.privileges = &privileges;
   if (!s.links) s.links = &links;
@@ -124,6 +160,10 @@ PlatformServices with_inert_defaults(PlatformServices s) {
   if (!s.notifications) s.notifications = &notifications;
   if (!s.bluetooth) s.bluetooth = &bluetooth;
   if (!s.windows) s.windows = &windows;
+  if (!s.meters) s.meters = &meters;
+  if (!s.capability_use) s.capability_use = &capability_use;
+  if (!s.audio) s.audio = &audio;
+  if (!s.brightness_reader) s.brightness_reader = &brightness_reader;
   return s;
 }
 

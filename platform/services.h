@@ -10,7 +10,10 @@
 #pragma once
 
 #include "platform/bluetooth_devices.h"
+#include "platform/audio_endpoints.h"
+#include "platform/brightness_reader.h"
 #include "platform/brightness_setter.h"
+#include "platform/capability_use.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/link_opener.h"
@@ -20,6 +23,7 @@
 #include "platform/privileges.h"
 #include "platform/process.h"
 #include "platform/window_control.h"
+#include "platform/system_meters.h"
 
 namespace zarvel {
 
@@ -39,6 +43,10 @@ struct PlatformServices {
   NotificationSource* notifications = nullptr;
   BluetoothDevices* bluetooth = nullptr;
   WindowControl* windows = nullptr;
+  SystemMeters* meters = nullptr;
+  CapabilityUse* capability_use = nullptr;
+  AudioEndpoints* audio = nullptr;
+  BrightnessReaderLauncher* brightness_reader = nullptr;
 };
 
 // Null members are replaced by the inert stand-ins.

@@ -13,6 +13,7 @@ PACKAGES=(
   libxrandr-dev
   libgtest-dev libgmock-dev
   xvfb xcompmgr hsetroot xdotool x11-utils xauth dbus-x11
+  libpulse-dev pulseaudio pulseaudio-utils
   imagemagick
   zlib1g-dev
   chromium nodejs python3 python3-gi gir1.2-gtk-3.0

@@ -25,6 +25,12 @@ bool FakeDesktop::is_iconic(NativeWindowId w) {
   return it != windows.end() && it->second.iconic;
 }
 
+bool FakeDesktop::is_desktop_shell(NativeWindowId w) {
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = windows.find(w);
+  return it != windows.end() && it->second.desktop_shell;
+}
+
 bool FakeDesktop::is_visible(NativeWindowId w) {
   std::lock_guard<std::mutex> lock(mu);
   auto it = windows.find(w);

@@ -22,6 +22,7 @@ struct FakeDesktopWindow {
   bool visible = true;
   std::optional<ScreenRect> rect = ScreenRect{0, 0, 1920, 1040};
   std::optional<WindowMonitor> monitor = WindowMonitor{{0, 0, 1920, 1080}, true};
+  bool desktop_shell = false;
 };
 
 class FakeDesktop : public DesktopQueries {
@@ -44,6 +45,7 @@ class FakeDesktop : public DesktopQueries {
   uint32_t current_process_id() override;
   std::optional<std::string> process_image_path(uint32_t pid) override;
   bool move_size_active() override;
+  bool is_desktop_shell(NativeWindowId w) override;
   void raise_to_top(NativeWindowId w) override;
 };
 

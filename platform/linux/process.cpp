@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/linux/spawn.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,16 +16,6 @@ extern char** environ;
 
 namespace zarvel {
 namespace {
-
-// Children are never waited for by their callers; one reaper thread per
-// child collects its exit status so no zombie stays behind.
-void reap_later(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-}
 
 class PosixSpawnLauncher : public ProcessLauncher {
  public:
@@ -40,22 +32,12 @@ class PosixSpawnLauncher : public ProcessLauncher {
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The child starts with default signal handling and an empty mask, not
-    // whatever this process (GTK, WebKit) changed.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+    ChildSpawnAttributes attr;
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, request.program.c_str(), &actions, &attr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, request.program.c_str(), &actions, attr.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
     if (rc != 0) return Error{std::strerror(rc)};
+    // Children are never waited for by their callers.
     reap_later(pid);
     return Status::Ok();
   }

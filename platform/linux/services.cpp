@@ -2,11 +2,19 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/linux/backlight_reader.h"
 #include "platform/linux/backlight_setter.h"
 #include "platform/linux/bluez_devices.h"
 #include "platform/linux/mpris_media_sessions.h"
 #include "platform/linux/notification_monitor.h"
 #include "platform/linux/x11_window_control.h"
+#include "platform/linux/camera_use.h"
+#include "platform/linux/proc_meters.h"
+#include "platform/linux/pulse_audio.h"
+#include "platform/linux/x11_idle.h"
 #include "platform/linux/xdg_link_opener.h"
 
 namespace zarvel {
@@ -21,6 +29,30 @@ class EffectiveUserPrivileges : public Privileges {
   bool is_admin() override { return geteuid() == 0; }
 };
 
+// Microphone users from the sound server's recording streams, camera users
+// from the processes holding a video device open.
+class LinuxCapabilityUse : public CapabilityUse {
+ public:
+  explicit LinuxCapabilityUse(PulseAudio& pulse) : pulse_(pulse) {}
+  Result<std::vector<std::string>> programs_using(Capability capability) override {
+    if (capability == Capability::kMicrophone) return pulse_.recording_programs();
+    // Without a video device nobody can hold one: the walk over every
+    // process's open files is skipped.
+    if (!any_video_device()) return std::vector<std::string>{};
+    return programs_with_video_devices("/proc");
+  }
+
+ private:
+  static bool any_video_device() {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/dev", ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().filename().string().rfind("video", 0) == 0) return true;
+    }
+    return false;
+  }
+  PulseAudio& pulse_;
+};
+
 }  // namespace
 
 PlatformServices system_platform_services() {
@@ -30,6 +62,12 @@ PlatformServices system_platform_services() {
   static MprisMediaSessions media(system_http_client());
   static NotificationMonitor notifications(system_png_codec());
   static BluezDevices bluetooth;
+  // Never destroyed: the workers that use these are never joined and may
+  // still be inside a call while the process runs its exit handlers.
+  static auto* meters = new ProcSysMeters("/proc", "/sys", x11_idle_ms);
+  static auto* pulse = new PulseAudio();
+  static auto* capability_use = new LinuxCapabilityUse(*pulse);
+  static BacklightReaderLauncher brightness_reader;
   PlatformServices s;
   s.desktop = &system_desktop_queries();
   s.privileges = &privileges;
@@ -41,6 +79,10 @@ PlatformServices system_platform_services() {
   s.notifications = &notifications;
   s.bluetooth = &bluetooth;
   s.windows = &x11_window_control();
+  s.meters = meters;
+  s.capability_use = capability_use;
+  s.audio = pulse;
+  s.brightness_reader = &brightness_reader;
   return s;
 }
 

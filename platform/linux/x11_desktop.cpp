@@ -144,6 +144,17 @@ class X11Desktop : public DesktopQueries {
   // X11 has no modal move/size loop that other clients can see.
   bool move_size_active() override { return false; }
 
+  bool is_desktop_shell(NativeWindowId w) override {
+    Display* d = thread_display();
+    if (!d) return false;
+    Atom desktop = atom(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    Atom dock = atom(d, "_NET_WM_WINDOW_TYPE_DOCK");
+    for (unsigned long type : long_property(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
+      if (type == desktop || type == dock) return true;
+    }
+    return false;
+  }
+
   void raise_to_top(NativeWindowId w) override {
     Display* d = thread_display();
     if (!d) return;
