@@ -7,6 +7,7 @@ rectangles stays on the desktop."""
 import os
 import subprocess
 import sys
+import time
 
 import harness
 
@@ -79,6 +80,20 @@ def ghost_pixels(shot, window, pill):
     return dark
 
 
+def wait_rest_after_startup_cards(run):
+    """The start-up cards (the greeting and, as administrator, the warning
+    queued behind it) come and go first; a hover while one shows opens no
+    panel. The island rests once a card has shown and no other mode has
+    followed its return to idle for 2 s."""
+    harness.wait_until(lambda: any(m["mode"] == "activity" for m in modes(run)), 30, "the start-up card")
+
+    def settled():
+        last = modes(run)[-1]
+        return last if last["mode"] == "idle" and time.time() * 1000 - last["at"] > 2000 else None
+
+    return harness.wait_until(settled, 40, "the island at rest after the start-up cards")
+
+
 def test_no_halo_after_the_island_opens_and_closes(binary):
     with harness.Desktop() as desktop:
         session = harness.Session(binary, desktop)
@@ -87,8 +102,10 @@ def test_no_halo_after_the_island_opens_and_closes(binary):
             run.wait_message("up")
             window = desktop.window_geometry("zarvel notch")
             wx, wy = window[0], window[1]
-            # The start-up cards come and go first; the island then rests.
-            rest = wait_mode(run, "idle", 0) if modes(run)[-1]["mode"] != "idle" else modes(run)[-1]
+            # The resting pill as the page first drew it: an idle report that
+            # ends a card still carries the card's shrinking rectangle.
+            rest = wait_mode(run, "idle", 0)
+            wait_rest_after_startup_cards(run)
             pill = (wx + int(rest["left"]), wy + int(rest["top"]), wx + int(rest["right"] + 0.999),
                     wy + int(rest["bottom"] + 0.999))
             centre = ((pill[0] + pill[2]) // 2, (pill[1] + pill[3]) // 2)
