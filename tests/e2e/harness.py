@@ -219,6 +219,33 @@ class Run:
                 self.proc.wait()
 
 
+class PulseServer:
+    """A private sound server for a session: pulseaudio in the session's own
+    runtime folder (where the program looks for it), with a null sink
+    "speaker" at 50 % and a null source "mic" as the defaults."""
+
+    def __init__(self, session):
+        self.env = session.env()
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+             "-L", "module-native-protocol-unix", "-L", "module-null-sink sink_name=speaker",
+             "-L", "module-null-source source_name=mic"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: self.pactl("info", check=False).returncode == 0, 20, "the sound server")
+        self.pactl("set-default-source", "mic")
+        self.pactl("set-sink-volume", "speaker", "50%")
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+    def pactl(self, *args, check=True):
+        return subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True, check=check)
+
+
 # The start of every test script: a reporter and a page stripped down to what
 # the test itself adds, so no test depends on the front end's content.
 SCRIPT_PRELUDE = r"""

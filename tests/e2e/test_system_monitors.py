@@ -31,33 +31,9 @@ afterLoad(async () => {
 """
 
 
-class PulseServer:
-    """pulseaudio with a null sink "speaker" and a null source "mic"."""
-
-    def __init__(self, session):
-        self.env = session.env()
-
-    def __enter__(self):
-        self.proc = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-             "-L", "module-native-protocol-unix", "-L", "module-null-sink sink_name=speaker",
-             "-L", "module-null-source source_name=mic"],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        harness.wait_until(lambda: self.pactl("info", check=False).returncode == 0, 20, "the sound server")
-        self.pactl("set-default-source", "mic")
-        self.pactl("set-sink-volume", "speaker", "50%")
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-
-    def pactl(self, *args, check=True):
-        return subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True, check=check)
-
-    def sink_percent(self):
-        out = self.pactl("get-sink-volume", "speaker").stdout
-        return int(out.split("/")[1].strip().rstrip("%"))
+def sink_percent(pulse):
+    out = pulse.pactl("get-sink-volume", "speaker").stdout
+    return int(out.split("/")[1].strip().rstrip("%"))
 
 
 def payloads(run, kind):
@@ -73,7 +49,7 @@ def test_volume_and_microphone_with_a_real_sound_server(binary):
     with harness.Desktop() as desktop:
         session = harness.Session(binary, desktop)
         try:
-            with PulseServer(session) as pulse:
+            with harness.PulseServer(session) as pulse:
                 run = session.start(SCRIPT)
                 recorder = None
                 try:
@@ -82,7 +58,7 @@ def test_volume_and_microphone_with_a_real_sound_server(binary):
                                                    for p in payloads(run, "volume")), 20, "the first volume")
                     pulse.pactl("set-sink-volume", "speaker", "30%")
                     run.wait_message("asked", timeout=20)
-                    harness.wait_until(lambda: pulse.sink_percent() == 65, 20, "the sink at 65 %")
+                    harness.wait_until(lambda: sink_percent(pulse) == 65, 20, "the sink at 65 %")
                     pulse.pactl("set-source-mute", "mic", "1")
                     harness.wait_until(lambda: any(p["mic_muted"] for p in payloads(run, "volume")), 20,
                                        "the microphone muted")
