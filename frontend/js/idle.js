@@ -13,7 +13,7 @@
 // (idleWidth, peekWidth, structuralChange) are pure functions with explicit
 // inputs so they can be checked without a page or fonts.
 
-import { bus, settings, state, featureOn } from "./store.js";
+import { bus, settings, state, featureOn, entryOf } from "./store.js";
 import { island, applyGeometry } from "./island.js";
 import { h, fmtTime, fmtDate, fmtSpeed, fmtMs, fmtCountdown, isMeetingApp } from "./util.js";
 import { icon, batteryIcon, weatherEmoji, weatherLabel } from "./icons.js";
@@ -27,7 +27,7 @@ const MASCOT_BLINK_MS = 5500;
 
 // ---- running timers -------------------------------------------------------------
 
-const PHASE_LABEL = { focus: "Focus", long: "Long break" };
+const PHASE_LABEL = Object.freeze({ focus: "Focus", long: "Long break", break: "Break" });
 
 // RunningTimer entries in display order: Pomodoro, countdown, stopwatch.
 // `t` is the timer service (its records and remaining-time functions).
@@ -39,7 +39,7 @@ export function runningTimers(t = timers) {
     out.push({
       kind: "pomo", rem, frac: rem / t.phaseLen(phase),
       color: phase === "focus" ? "var(--red)" : "var(--green)",
-      label: PHASE_LABEL[phase] || "Break", up: false,
+      label: entryOf(PHASE_LABEL, phase, "break"), up: false,
     });
   }
   if (t.countdown && t.countdown.running) {

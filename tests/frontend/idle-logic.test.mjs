@@ -163,8 +163,11 @@ test("running timers from the timer service", () => {
     { kind: "pomo", rem: 450_000, frac: 0.5, color: "var(--green)", label: "Long break", up: false },
     { kind: "cd", rem: 0, frac: 0, color: "var(--orange)", label: "Timer", up: false },
   ]);
-  const focus = runningTimers({ ...svc, pomo: { running: true, phase: "focus" }, phaseLen: () => 900_000, countdown: { running: false } });
-  assert.deepEqual([focus[0].color, focus[0].label], ["var(--red)", "Focus"]);
+  // A stored phase record may carry anything: only the table's own phases have their label.
+  for (const [phase, color, label] of [["focus", "var(--red)", "Focus"], ["break", "var(--green)", "Break"], ["constructor", "var(--green)", "Break"]]) {
+    const [pomo] = runningTimers({ ...svc, pomo: { running: true, phase }, phaseLen: () => 900_000, countdown: { running: false } });
+    assert.deepEqual([pomo.color, pomo.label], [color, label], phase);
+  }
 });
 
 test("night hours", () => {
