@@ -14,6 +14,9 @@ export async function openMain(fx, { greet = false, session = {}, ...opts } = {}
     if (!/fast-forward to the past/.test(String(e))) throw e;
     env = await fx.open(options);
   }
+  // Outside the program the bridge loads the preview on its own, in real time: let it be in
+  // place (and its answer to app_ready on the fake clock) before a test moves that clock.
+  if (opts.desktop === false) await env.page.evaluate(() => import("/js/preview.js"));
   await watchCards(env.page);
   return env;
 }
