@@ -1,7 +1,8 @@
 // The resting island costs next to nothing: once the greeting has come and gone and the pointer is
 // away, no endless animation runs anywhere on the page (hidden layers and a card that has left
 // included) and nothing asks for animation frames. Something that is happening may move, and
-// only where it can be seen: a playing track's equaliser on the idle layer.
+// only where it can be seen: a playing track's equaliser on the idle layer. The theme's glow
+// stays lit on the resting pill, steady, and the ambient motion comes back when the pill wakes.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -13,12 +14,14 @@ const fx = frontend();
 const track = (playing) => ({ has: true, playing, title: "Song", artist: "Band", key: "k1", pos_ms: 0, dur_ms: 1000 });
 
 const CASES = [
-  { name: "defaults, after the greeting", settings: {}, events: {}, running: [] },
+  { name: "defaults, after the greeting", settings: {}, events: {}, running: [], glow: "0" },
   {
     name: "glow, mascot and a paused track",
-    settings: { glow: true, mascot: true, idleWidget: "clock" },
+    settings: { glow: true, mascot: true, idleWidget: "clock", nightMode: false },
     events: { media: track(false) },
     running: [],
+    glow: "0.42",
+    awake: ["bg-drift in body", "glow-breathe in glow"],
   },
   {
     name: "reduced motion while the microphone is in use",
@@ -71,6 +74,16 @@ test("at rest nothing animates endlessly and no frame loop runs", async () => {
     });
     await run(page, 2000);
     assert.equal(await page.evaluate(() => window.__frames), 0, c.name);
+    if (c.glow !== undefined) {
+      const lit = await page.evaluate(() => getComputedStyle(document.querySelector("#island .glow")).opacity);
+      assert.equal(lit, c.glow, c.name);
+    }
+    if (c.awake) {
+      await host.emit("hover", true);
+      await run(page, 100);
+      const moving = (await endless(page)).filter((a) => !a.includes("layer"));
+      assert.deepEqual(moving, c.awake, c.name);
+    }
     assert.deepEqual(errors, [], c.name);
     await page.context().close();
   }
