@@ -16,12 +16,16 @@ afterLoad(async () => {
   const island = document.getElementById('island');
   const mode = () => (island.className.match(/\bmode-(\w+)/) || [])[1];
   let last = '';
-  const tell = () => {
+  const tell = async () => {
     const now = mode();
     if (now === last) return;
     last = now;
+    report('mode', { mode: now });
+    // The pill's box once its own size transitions have ended.
+    await Promise.all(island.getAnimations().map((a) => a.finished.catch(() => {})));
+    if (mode() !== now) return;
     const r = island.getBoundingClientRect();
-    report('mode', { mode: now, left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+    report('box', { mode: now, left: r.left, top: r.top, right: r.right, bottom: r.bottom });
   };
   new MutationObserver(tell).observe(island, { attributes: true, attributeFilter: ['class'] });
   tell();
@@ -49,6 +53,22 @@ def wait_mode(run, name, after):
     """The first report of mode `name` after the `after` reports seen so far."""
     return harness.wait_until(lambda: next((m for m in modes(run)[after:] if m["mode"] == name), None), 30,
                               f"the island in mode {name!r}")
+
+
+def wait_rest(run):
+    """The resting pill's box once the island has been idle for 2 s: the
+    start-up cards (the greeting first of all) have come and gone, and a
+    hover opens the panel rather than meeting a card."""
+    def resting():
+        messages = run.messages()
+        changes = [i for i, m in enumerate(messages) if m.get("kind") == "mode"]
+        if not changes or messages[changes[-1]]["mode"] != "idle":
+            return None
+        if time.time() * 1000 - messages[changes[-1]]["at"] < 2000:
+            return None
+        return next((m for m in messages[changes[-1]:] if m.get("kind") == "box"), None)
+
+    return harness.wait_until(resting, 60, "the island at rest")
 
 
 def settled_screen(desktop):
@@ -80,20 +100,6 @@ def ghost_pixels(shot, window, pill):
     return dark
 
 
-def wait_rest_after_startup_cards(run):
-    """The start-up cards (the greeting and, as administrator, the warning
-    queued behind it) come and go first; a hover while one shows opens no
-    panel. The island rests once a card has shown and no other mode has
-    followed its return to idle for 2 s."""
-    harness.wait_until(lambda: any(m["mode"] == "activity" for m in modes(run)), 30, "the start-up card")
-
-    def settled():
-        last = modes(run)[-1]
-        return last if last["mode"] == "idle" and time.time() * 1000 - last["at"] > 2000 else None
-
-    return harness.wait_until(settled, 40, "the island at rest after the start-up cards")
-
-
 def test_no_halo_after_the_island_opens_and_closes(binary):
     with harness.Desktop() as desktop:
         session = harness.Session(binary, desktop)
@@ -102,10 +108,10 @@ def test_no_halo_after_the_island_opens_and_closes(binary):
             run.wait_message("up")
             window = desktop.window_geometry("zarvel notch")
             wx, wy = window[0], window[1]
-            # The resting pill as the page first drew it: an idle report that
-            # ends a card still carries the card's shrinking rectangle.
-            rest = wait_mode(run, "idle", 0)
-            wait_rest_after_startup_cards(run)
+            # The start-up cards (the greeting and, as administrator, the
+            # warning queued behind it) come and go first.
+            harness.wait_until(lambda: any(m["mode"] == "activity" for m in modes(run)), 30, "the start-up card")
+            rest = wait_rest(run)
             pill = (wx + int(rest["left"]), wy + int(rest["top"]), wx + int(rest["right"] + 0.999),
                     wy + int(rest["bottom"] + 0.999))
             centre = ((pill[0] + pill[2]) // 2, (pill[1] + pill[3]) // 2)
@@ -116,6 +122,7 @@ def test_no_halo_after_the_island_opens_and_closes(binary):
                 seen = len(modes(run))
                 xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
                 wait_mode(run, "idle", seen)
+                wait_rest(run)
             shot = settled_screen(desktop)
             dark = ghost_pixels(shot, window, pill)
             assert dark == 0, (f"{dark} pixels around the resting pill {pill} are darker than the wallpaper "
