@@ -5,8 +5,9 @@ compositing manager and a solid wallpaper, so that transparent windows show
 what lies below. A `Session` gives the program its own home, data, cache,
 runtime and temporary folders, so runs never touch the user's files and a
 test can restart the program on the same data. The program's test seam
-(ZARVEL_TEST_SCRIPT / ZARVEL_TEST_REPORT) adds a script to whatever page is
-served and appends the script's messages to a report file, one JSON per line.
+(ZARVEL_TEST_SCRIPT / ZARVEL_TEST_REPORT) adds a script to every document the
+web view loads, frames included, whatever their origin, and appends the
+script's messages to a report file, one JSON per line.
 
 Waits poll for a condition with a generous deadline; nothing sleeps for a
 fixed time.
