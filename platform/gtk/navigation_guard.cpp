@@ -29,24 +29,36 @@ NavigationCause cause_of(WebKitNavigationType type) {
   return NavigationCause::kOther;
 }
 
+NavigationRequest request_of(WebKitNavigationAction* action, NavigationTarget target) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  NavigationRequest request;
+  request.url = uri ? uri : "";
+  request.target = target;
+  request.cause = cause_of(webkit_navigation_action_get_navigation_type(action));
+  request.redirect = webkit_navigation_action_is_redirect(action);
+  return request;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   // Responses of a navigation that was let through keep WebKit's handling.
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  NavigationRequest request;
-  request.url = uri ? uri : "";
-  request.target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationTarget::kNewWindow
-                                                                         : NavigationTarget::kThisView;
-  request.cause = cause_of(webkit_navigation_action_get_navigation_type(action));
-  request.redirect = webkit_navigation_action_is_redirect(action);
-  if (decide_navigation(request) == NavigationVerdict::kLoad) {
+  NavigationTarget target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationTarget::kNewWindow
+                                                                                  : NavigationTarget::kThisView;
+  if (decide_navigation(request_of(action, target)) == NavigationVerdict::kLoad) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
   }
   return TRUE;
+}
+
+// window.open asks for a new view directly, without a policy decision. No
+// window is ever opened: the emission ends here with none.
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction*, gpointer) {
+  g_signal_stop_emission_by_name(view, "create");
+  return nullptr;
 }
 
 }  // namespace
@@ -58,6 +70,7 @@ bool view_shows_program_page(WebKitWebView* view) {
 
 void connect_navigation_guard(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
 }
 
 }  // namespace zarvel

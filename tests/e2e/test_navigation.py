@@ -16,10 +16,11 @@ from drag_source import DragSource
 
 ISLAND = {"x": 260, "y": 0, "w": 200, "h": 40}
 
-# Each Ctrl+Alt+Space is a probe: the page answers it through an invoke and
-# then makes the next attempt to leave. A document that replaced the page
-# would report itself as "foreign" (the seam's script runs in every
-# document) and never answer the next probe.
+# Each click on the island is a probe: the page makes its next attempt to
+# leave while the click is going on (so that window.open counts as the user's
+# and reaches the host), then answers through an invoke. A document that
+# replaced the page would report itself as "foreign" (the seam's script runs
+# in every document) and never answer the next probe.
 SCRIPT = harness.SCRIPT_PRELUDE + r"""
 const handler = (w) => typeof (w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.zarvel);
 const autostartCall = JSON.stringify({ cmd: 'autostart_set', args: { on: true } });
@@ -58,14 +59,19 @@ if (window.top !== window) {
     },
   ];
   let probes = 0;
+  // The front end never sees the probes' clicks.
+  const swallow = (e) => { e.stopImmediatePropagation(); e.preventDefault(); };
+  for (const type of ['pointerdown', 'mousedown', 'pointerup', 'mouseup']) window.addEventListener(type, swallow, true);
+  window.addEventListener('click', (e) => {
+    if (!e.isTrusted) return;  // the attempts' own link clicks
+    swallow(e);
+    const n = probes++;
+    if (attempts[n]) attempts[n]();
+    invoke('zarvel_test_echo', { n }).then((echo) => report('probe', { n, href: location.href, echo }));
+  }, true);
   afterLoad(async () => {
     report('loaded', { href: location.href, handler: handler(window) });
-    await api.event.listen('hotkey', async () => {
-      const n = probes++;
-      const echo = await invoke('zarvel_test_echo', { n });
-      report('probe', { n, href: location.href, echo });
-      if (attempts[n]) attempts[n]();
-    });
+    await api.event.listen('hover', (e) => report('hover', { on: e.payload }));
     await api.event.listen('zarvel://drag-drop', (e) => report('file-drop', { paths: e.payload.paths }));
     document.addEventListener('dragenter', () => report('page-dragenter'), true);
     await invoke('set_hit_rect', ISLAND);
@@ -123,7 +129,9 @@ def test_only_the_program_page_stays_and_commands(binary):
             nonlocal probes
             n = probes
             probes += 1
-            subprocess.run(["xdotool", "key", "ctrl+alt+space"], env=env, check=True)
+            subprocess.run(["xdotool", "mousemove", *map(str, over_island)], env=env, check=True)
+            harness.wait_until(lambda: hovering(), 20, "the pointer over the island")
+            subprocess.run(["xdotool", "click", "1"], env=env, check=True)
             m = harness.wait_until(lambda: next((p for p in kinds(run, "probe") if p["n"] == n), None), 30,
                                    f"probe {n}: the program's page answering")
             assert m["href"] == "zarvel://localhost/index.html" and m["echo"] == {"n": n}, m
@@ -133,8 +141,14 @@ def test_only_the_program_page_stays_and_commands(binary):
             source.drag_to(x, y, hover_until=lambda: len(kinds(run, "page-dragenter")) > entered)
             return source.wait_end()
 
+        def hovering():
+            hover = kinds(run, "hover")
+            return hover and hover[-1]["on"]
+
         try:
             run.wait_message("ready")
+            x, y, _, _ = desktop.window_geometry("zarvel notch")
+            over_island = (x + 360, y + 20)
             loaded = kinds(run, "loaded")[0]
             # Not even the program's page reaches the handler directly.
             assert loaded["handler"] == "undefined", loaded
@@ -143,15 +157,12 @@ def test_only_the_program_page_stays_and_commands(binary):
             # a form, frames: each is followed by a probe of the same page.
             for _ in range(7):
                 probe()
-            assert kinds(run, "opened") == [{"kind": "opened", "at": kinds(run, "opened")[0]["at"],
-                                             "value": "null"}]
+            assert [m["value"] for m in kinds(run, "opened")] == ["null"], kinds(run, "opened")
             frame = run.wait_message("frame")
             assert frame["origin"] == "null", frame
             assert (frame["api"], frame["handler"]) == ("undefined", "undefined"), frame
             assert (frame["direct"], frame["throughParent"]) == ("TypeError", "SecurityError"), frame
 
-            x, y, _, _ = desktop.window_geometry("zarvel notch")
-            over_island = (x + 360, y + 20)
             with DragSource(desktop, uris=[remote.url + "/dropped-link"]) as source:
                 drop(source, *over_island)
             probe()
