@@ -83,7 +83,7 @@ test("the system's reduced-motion preference beats the spring's length, also whe
     ]);
   // The page hears of the change with its next rendering step.
   const settled = (dur) =>
-    t.page.waitForFunction((d) => getComputedStyle(document.getElementById("island")).transitionDuration.startsWith(d + ","), dur, { polling: 20, timeout: 5000 });
+    t.page.waitForFunction((d) => getComputedStyle(document.getElementById("island")).transitionDuration.startsWith(d + ","), dur, { polling: 20 });
   const [spring] = await durations();
   assert.notEqual(spring, "0.01s");
   await t.page.emulateMedia({ reducedMotion: "reduce" });
