@@ -14,6 +14,9 @@ constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kRootIface = "org.mpris.MediaPlayer2";
 constexpr const char* kPlayerIface = "org.mpris.MediaPlayer2.Player";
 constexpr int64_t kStrayUs = 1'000'000;
+// One pass reads the same player several times (the pick, the state, the
+// artwork): one GetAll serves them all.
+constexpr int64_t kSnapshotUs = 100'000;
 
 std::optional<std::string> string_of(GVariant* v) {
   if (v && (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH))) {
@@ -72,6 +75,24 @@ MprisMediaSessions::~MprisMediaSessions() = default;
 
 Status MprisMediaSessions::open() { return bus_->connection().status(); }
 
+Result<VariantPtr> MprisMediaSessions::player_property(const MediaSessionId& id, const char* name) {
+  const int64_t now = g_get_monotonic_time();
+  auto it = snapshots_.find(id);
+  if (it == snapshots_.end() || now - it->second.taken_us > kSnapshotUs) {
+    auto all = bus_->call(id.c_str(), kPath, "org.freedesktop.DBus.Properties", "GetAll",
+                          g_variant_new("(s)", kPlayerIface), "(a{sv})");
+    if (!all.ok()) {
+      snapshots_.erase(id);
+      return Error{all.error()};
+    }
+    Snapshot snapshot{VariantPtr(g_variant_get_child_value(all.value().get(), 0)), now};
+    it = snapshots_.insert_or_assign(id, std::move(snapshot)).first;
+  }
+  GVariant* value = g_variant_lookup_value(it->second.properties.get(), name, nullptr);
+  if (!value) return Error{std::string("the player has no ") + name};
+  return VariantPtr(value);
+}
+
 Result<std::optional<MediaSessionId>> MprisMediaSessions::current_session() {
   if (!last_playing_) return std::optional<MediaSessionId>();
   auto owned = bus_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
@@ -100,7 +121,9 @@ Result<std::vector<MediaSessionId>> MprisMediaSessions::sessions() {
   g_variant_iter_free(iter);
   // The bus lists names in no particular order; sorted, the pick is stable.
   std::sort(out.begin(), out.end());
-  std::erase_if(anchors_, [&](const auto& a) { return !std::binary_search(out.begin(), out.end(), a.first); });
+  auto gone = [&](const auto& entry) { return !std::binary_search(out.begin(), out.end(), entry.first); };
+  std::erase_if(anchors_, gone);
+  std::erase_if(snapshots_, gone);
   return out;
 }
 
@@ -115,7 +138,7 @@ Result<std::string> MprisMediaSessions::source_app_id(const MediaSessionId& id) 
 }
 
 Result<MediaProperties> MprisMediaSessions::properties(const MediaSessionId& id) {
-  auto meta = bus_->get_property(id.c_str(), kPath, kPlayerIface, "Metadata");
+  auto meta = player_property(id, "Metadata");
   if (!meta.ok()) return Error{meta.error()};
   Metadata m{std::move(meta.value())};
   if (!g_variant_is_of_type(m.dict.get(), G_VARIANT_TYPE_VARDICT)) return Error{"metadata is not a dictionary"};
@@ -128,7 +151,7 @@ Result<MediaProperties> MprisMediaSessions::properties(const MediaSessionId& id)
 }
 
 Result<MediaPlayback> MprisMediaSessions::playback(const MediaSessionId& id) {
-  auto status = bus_->get_property(id.c_str(), kPath, kPlayerIface, "PlaybackStatus");
+  auto status = player_property(id, "PlaybackStatus");
   if (!status.ok()) return Error{status.error()};
   std::optional<std::string> s = string_of(status.value().get());
   if (!s) return Error{"playback status is not a text"};
@@ -140,8 +163,8 @@ Result<MediaPlayback> MprisMediaSessions::playback(const MediaSessionId& id) {
 }
 
 Result<MediaTimeline> MprisMediaSessions::timeline(const MediaSessionId& id) {
-  auto position = bus_->get_property(id.c_str(), kPath, kPlayerIface, "Position");
-  auto meta = bus_->get_property(id.c_str(), kPath, kPlayerIface, "Metadata");
+  auto position = player_property(id, "Position");
+  auto meta = player_property(id, "Metadata");
   if (!position.ok() && !meta.ok()) return Error{position.error()};
   MediaTimeline t;
   t.start_us = 0;
@@ -160,7 +183,7 @@ Result<MediaTimeline> MprisMediaSessions::timeline(const MediaSessionId& id) {
   seen.position_us = *now_position;
   seen.taken_epoch_us = g_get_real_time();
   seen.track = track;
-  if (auto rate = bus_->get_property(id.c_str(), kPath, kPlayerIface, "Rate"); rate.ok()) {
+  if (auto rate = player_property(id, "Rate"); rate.ok()) {
     if (g_variant_is_of_type(rate.value().get(), G_VARIANT_TYPE_DOUBLE)) seen.rate = g_variant_get_double(rate.value().get());
   }
   seen.playback = playback(id).value_or(MediaPlayback::kStopped);
@@ -182,6 +205,7 @@ Result<MediaTimeline> MprisMediaSessions::timeline(const MediaSessionId& id) {
 }
 
 Status MprisMediaSessions::command(const MediaSessionId& id, const MediaSessionCommand& command) {
+  snapshots_.erase(id);  // what follows a command is read afresh
   const char* method = nullptr;
   GVariant* params = nullptr;
   switch (command.kind) {
@@ -191,7 +215,7 @@ Status MprisMediaSessions::command(const MediaSessionId& id, const MediaSessionC
     case MediaSessionCommandKind::kSeek: {
       // SetPosition needs the track's id; without one, a relative Seek from
       // where the player is now.
-      auto meta = bus_->get_property(id.c_str(), kPath, kPlayerIface, "Metadata");
+      auto meta = player_property(id, "Metadata");
       std::optional<std::string> track;
       if (meta.ok()) {
         VariantPtr value(g_variant_lookup_value(meta.value().get(), "mpris:trackid", nullptr));
@@ -201,7 +225,7 @@ Status MprisMediaSessions::command(const MediaSessionId& id, const MediaSessionC
         method = "SetPosition";
         params = g_variant_new("(ox)", track->c_str(), static_cast<gint64>(command.position_us));
       } else {
-        auto now = bus_->get_property(id.c_str(), kPath, kPlayerIface, "Position");
+        auto now = player_property(id, "Position");
         if (!now.ok()) return Error{now.error()};
         std::optional<int64_t> at = integer_of(now.value().get());
         if (!at) return Error{"position is not a number"};
@@ -214,11 +238,13 @@ Status MprisMediaSessions::command(const MediaSessionId& id, const MediaSessionC
       break;
     }
   }
-  return bus_->call(id.c_str(), kPath, kPlayerIface, method, params, nullptr).status();
+  Status sent = bus_->call(id.c_str(), kPath, kPlayerIface, method, params, nullptr).status();
+  snapshots_.erase(id);
+  return sent;
 }
 
 Result<MediaArtwork> MprisMediaSessions::read_artwork(const MediaSessionId& id, uint64_t byte_limit) {
-  auto meta = bus_->get_property(id.c_str(), kPath, kPlayerIface, "Metadata");
+  auto meta = player_property(id, "Metadata");
   if (!meta.ok()) return Error{meta.error()};
   VariantPtr art(g_variant_lookup_value(meta.value().get(), "mpris:artUrl", nullptr));
   std::optional<std::string> url = string_of(art.get());
