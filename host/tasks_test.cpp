@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 
 #include "host/dispatch.h"
@@ -13,8 +14,12 @@ namespace zarvel {
 namespace {
 
 // Waits (without sleeping) until the invoke has its answer.
+// Waits for the pool's thread to answer. The deadline only bounds a broken
+// pool; a loaded machine may take a while to schedule the worker.
 bool await_answer(const std::shared_ptr<FakeResolver>& r) {
-  for (int i = 0; i < 200000 && !r->answered(); ++i) std::this_thread::yield();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!r->answered() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return r->answered();
 }
 
