@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "desk/apps.h"
 #include "desk/clip_image_commands.h"
+#include "desk/shelf.h"
 #include "desk/web_fetch.h"
 #include "host/command_args.h"
 #include "host/pending.h"
+#include "platform/services.h"
 
 namespace zarvel {
 namespace {
@@ -50,16 +53,22 @@ Result<TaskBody> http_get_task(const Invoke& invoke) {
   });
 }
 
-Result<TaskBody> pick_files_task(const Invoke& invoke) { return pending_body(invoke.command()); }
+Result<TaskBody> pick_files_task(const Invoke&) { return TaskBody(pick_files_dialog); }
 
-Result<TaskBody> apps_list_task(const Invoke& invoke) { return pending_body(invoke.command()); }
+Result<TaskBody> apps_list_task(const Invoke&) {
+  return TaskBody([]() -> Result<OrderedJson> { return app_entries_json(list_start_apps(*platform_services().apps)); });
+}
 
 Result<TaskBody> app_icons_task(const Invoke& invoke) {
   auto targets = arg_text_list(invoke, "targets");
   if (!targets.ok()) return Error{targets.error()};
   auto size = arg_optional_whole(invoke, "size", kI32Min, kI32Max);
   if (!size.ok()) return Error{size.error()};
-  return pending_body(invoke.command());
+  return TaskBody([targets = std::move(targets).value(), size = size.value()]() -> Result<OrderedJson> {
+    OrderedJson list = OrderedJson::array();
+    for (auto& icon : load_app_icons(targets, size)) list.push_back(icon ? OrderedJson(*icon) : OrderedJson(nullptr));
+    return list;
+  });
 }
 
 Result<TaskBody> update_install_task(const Invoke& invoke) {

@@ -4,7 +4,9 @@
 #include <unordered_map>
 
 #include "config/application_config.h"
+#include "desk/apps.h"
 #include "desk/clipboard.h"
+#include "desk/shelf.h"
 #include "host/async_commands.h"
 #include "host/autostart.h"
 #include "host/command_args.h"
@@ -13,6 +15,7 @@
 #include "host/inline_commands.h"
 #include "host/pending.h"
 #include "monitors/meeting.h"
+#include "platform/services.h"
 
 namespace zarvel {
 namespace {
@@ -26,6 +29,45 @@ void clip_images(const Invoke& invoke) {
   if (!on.ok()) return invoke.reject(on.error());
   set_clip_images_on(on.value());
   invoke.resolve(Json(nullptr));
+}
+
+void reply_status(const Invoke& invoke, const Status& status) {
+  if (!status.ok()) return invoke.reject(status.error());
+  invoke.resolve(Json(nullptr));
+}
+
+void file_info(const Invoke& invoke) {
+  auto paths = arg_text_list(invoke, "paths");
+  if (!paths.ok()) return invoke.reject(paths.error());
+  invoke.resolve(describe_files(paths.value()));
+}
+
+void open_path(const Invoke& invoke) {
+  auto path = arg_text(invoke, "path");
+  if (!path.ok()) return invoke.reject(path.error());
+  reply_status(invoke, platform_services().file_shell->open(path.value()));
+}
+
+void reveal_path(const Invoke& invoke) {
+  auto path = arg_text(invoke, "path");
+  if (!path.ok()) return invoke.reject(path.error());
+  reply_status(invoke, platform_services().file_shell->reveal(path.value()));
+}
+
+void shelf_drag(const Invoke& invoke) {
+  if (!invoke.app()) return invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
+  auto paths = arg_text_list(invoke, "paths");
+  if (!paths.ok()) return invoke.reject(paths.error());
+  start_shelf_drag(invoke.app(), std::move(paths).value());
+  invoke.resolve(Json(nullptr));
+}
+
+void launch_app_command(const Invoke& invoke) {
+  auto target = arg_text(invoke, "target");
+  if (!target.ok()) return invoke.reject(target.error());
+  auto args = arg_optional_text(invoke, "args");
+  if (!args.ok()) return invoke.reject(args.error());
+  reply_status(invoke, launch_app(*platform_services().apps, target.value(), args.value()));
 }
 
 void start_task(const Invoke& invoke) { spawn_async_command(invoke, async_command_task(invoke.command())); }
@@ -57,11 +99,11 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"set_hit_rect", set_hit_rect},
       {"meeting_action", meeting_action},
       {"clip_images", clip_images},
-      {"file_info", answer_not_available_yet},       // desk/shelf
-      {"open_path", answer_not_available_yet},       // desk/shelf
-      {"reveal_path", answer_not_available_yet},     // desk/shelf
-      {"shelf_drag", answer_not_available_yet},      // desk/shelf
-      {"launch_app", answer_not_available_yet},      // desk/apps
+      {"file_info", file_info},
+      {"open_path", open_path},
+      {"reveal_path", reveal_path},
+      {"shelf_drag", shelf_drag},
+      {"launch_app", launch_app_command},
       // Asynchronous tasks (async_commands.cpp).
       {"clip_set_image", start_task},
       {"clip_save_image", start_task},

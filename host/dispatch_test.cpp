@@ -103,11 +103,5 @@ TEST_F(DispatchTest, raw_byte_payload_is_an_argument_error) {
   EXPECT_FALSE(SYS_DETAIL.load());
 }
 
-TEST_F(DispatchTest, commands_without_a_body_yet_say_so) {
-  for (const char* name : {"file_info", "open_path", "reveal_path", "shelf_drag", "launch_app"}) {
-    EXPECT_EQ(call(name).resolver->error_text(), std::string("`") + name + "` is not available yet");
-  }
-}
-
 }  // namespace
 }  // namespace zarvel

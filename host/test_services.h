@@ -9,6 +9,7 @@
 #include "host/event_cache.h"
 #include "host/state.h"
 #include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_desk.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_os.h"
@@ -28,6 +29,11 @@ class HostTest : public ::testing::Test {
     s.processes = &processes;
     s.os = &os;
     s.clipboard = &clipboard;
+    s.file_shell = &file_shell;
+    s.user_folders = &user_folders;
+    s.apps = &apps;
+    s.file_picker = &file_picker;
+    s.drag_source = &drag_source;
     install_platform_services(s);
     clear_event_cache_for_testing();
     AUDIO_COMMAND_TX.reset_for_testing();
@@ -53,6 +59,11 @@ class HostTest : public ::testing::Test {
   FakeProcessLauncher processes;
   FakeOs os;
   FakeClipboard clipboard;
+  FakeFileShell file_shell;
+  FakeUserFolders user_folders;
+  FakeAppCatalog apps;
+  FakeFilePicker file_picker;
+  FakeDragSource drag_source;
   std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
 
   // Dispatches `command` with arguments given as raw JSON text, as the page

@@ -133,6 +133,35 @@ class InertWindows : public WindowControl {
   void send_chord(const std::vector<ChordKey>&) override {}
 };
 
+class InertFileShell : public FileShell {
+ public:
+  Status open(const std::string&) override { return Error{"no desktop to open files with"}; }
+  Status reveal(const std::string&) override { return Error{"no file manager"}; }
+};
+
+class InertUserFolders : public UserFolders {
+ public:
+  std::optional<std::string> downloads() override { return std::nullopt; }
+};
+
+class InertApps : public AppCatalog {
+ public:
+  std::vector<CatalogApp> apps() override { return {}; }
+  std::optional<int> launch(const std::string&, const std::string&) override { return 31; }
+};
+
+class InertFilePicker : public FilePicker {
+ public:
+  Result<std::vector<std::string>> pick(const std::string&) override { return Error{"no file dialog"}; }
+};
+
+class InertDragSource : public FileDragSource {
+ public:
+  Status begin(const std::vector<std::string>&, std::function<void(bool)>) override {
+    return Error{"no drag-and-drop"};
+  }
+};
+
 PlatformServices with_inert_defaults(PlatformServices s) {
   static InertDesktop desktop;
   static InertPrivileges privileges;
@@ -149,6 +178,11 @@ PlatformServices with_inert_defaults(PlatformServices s) {
   static InertCapabilityUse capability_use;
   static InertAudio audio;
   static InertBrightnessReader brightness_reader;
+  static InertFileShell file_shell;
+  static InertUserFolders user_folders;
+  static InertApps apps;
+  static InertFilePicker file_picker;
+  static InertDragSource drag_source;
   if (!s.desktop) s.desktop = &desktop;
   if (!s.privileges) s.privileges = &privileges;
   if (!s.links) s.links = &links;
@@ -164,6 +198,11 @@ PlatformServices with_inert_defaults(PlatformServices s) {
   if (!s.capability_use) s.capability_use = &capability_use;
   if (!s.audio) s.audio = &audio;
   if (!s.brightness_reader) s.brightness_reader = &brightness_reader;
+  if (!s.file_shell) s.file_shell = &file_shell;
+  if (!s.user_folders) s.user_folders = &user_folders;
+  if (!s.apps) s.apps = &apps;
+  if (!s.file_picker) s.file_picker = &file_picker;
+  if (!s.drag_source) s.drag_source = &drag_source;
   return s;
 }
 

@@ -9,21 +9,26 @@
 // it; reading it is then safe from any thread.
 #pragma once
 
-#include "platform/bluetooth_devices.h"
+#include "platform/app_catalog.h"
 #include "platform/audio_endpoints.h"
+#include "platform/bluetooth_devices.h"
 #include "platform/brightness_reader.h"
 #include "platform/brightness_setter.h"
 #include "platform/capability_use.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/drag_source.h"
+#include "platform/file_picker.h"
+#include "platform/file_shell.h"
 #include "platform/link_opener.h"
 #include "platform/media_sessions.h"
 #include "platform/notification_source.h"
 #include "platform/os.h"
 #include "platform/privileges.h"
 #include "platform/process.h"
-#include "platform/window_control.h"
 #include "platform/system_meters.h"
+#include "platform/user_folders.h"
+#include "platform/window_control.h"
 
 namespace zarvel {
 
@@ -47,6 +52,13 @@ struct PlatformServices {
   CapabilityUse* capability_use = nullptr;
   AudioEndpoints* audio = nullptr;
   BrightnessReaderLauncher* brightness_reader = nullptr;
+  FileShell* file_shell = nullptr;
+  UserFolders* user_folders = nullptr;
+  AppCatalog* apps = nullptr;
+  // The dialog and the drag source live on the GTK side too: `main` adds
+  // them like the clipboard.
+  FilePicker* file_picker = nullptr;
+  FileDragSource* drag_source = nullptr;
 };
 
 // Null members are replaced by the inert stand-ins.

@@ -15,7 +15,10 @@
 #include "platform/linux/proc_meters.h"
 #include "platform/linux/pulse_audio.h"
 #include "platform/linux/x11_idle.h"
+#include "platform/linux/xdg_app_catalog.h"
+#include "platform/linux/xdg_file_shell.h"
 #include "platform/linux/xdg_link_opener.h"
+#include "platform/linux/xdg_user_folders.h"
 
 namespace zarvel {
 
@@ -68,6 +71,9 @@ PlatformServices system_platform_services() {
   static auto* pulse = new PulseAudio();
   static auto* capability_use = new LinuxCapabilityUse(*pulse);
   static BacklightReaderLauncher brightness_reader;
+  static XdgFileShell file_shell(system_process_launcher(), file_manager_show_items);
+  static XdgUserFolders user_folders;
+  static XdgAppCatalog apps(system_process_launcher(), xdg_app_folders_from_environment);
   PlatformServices s;
   s.desktop = &system_desktop_queries();
   s.privileges = &privileges;
@@ -83,6 +89,9 @@ PlatformServices system_platform_services() {
   s.capability_use = capability_use;
   s.audio = pulse;
   s.brightness_reader = &brightness_reader;
+  s.file_shell = &file_shell;
+  s.user_folders = &user_folders;
+  s.apps = &apps;
   return s;
 }
 

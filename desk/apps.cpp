@@ -1,0 +1,79 @@
+#include "desk/apps.h"
+
+#include <algorithm>
+
+#include "desk/imaging.h"
+#include "platform/text_case.h"
+#include "platform/utf8.h"
+
+namespace zarvel {
+namespace {
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Entries a launcher has no use for: uninstallers, readmes, help files.
+bool is_clutter(std::string_view lower_name) {
+  return lower_name.find("uninstall") != std::string_view::npos || lower_name.rfind("readme", 0) == 0 ||
+         ends_with(lower_name, " help");
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name_ascii_folded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+}  // namespace
+
+std::vector<AppEntry> list_start_apps(AppCatalog& catalog) {
+  struct Keyed {
+    std::string lower;
+    AppEntry entry;
+  };
+  std::vector<Keyed> keyed;
+  for (const CatalogApp& app : catalog.apps()) {
+    std::string name(trim_unicode_white_space(utf8_lossy(app.name)));
+    std::string id(trim_unicode_white_space(utf8_lossy(app.id)));
+    if (name.empty() || id.empty()) continue;
+    std::string lower = unicode_lower(name);
+    if (is_clutter(lower)) continue;
+    keyed.push_back({std::move(lower), {std::move(name), kAppsFolderPrefix + id}});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.lower < b.lower; });
+  std::vector<AppEntry> out;
+  for (auto& k : keyed) {
+    if (!out.empty() && same_name_ascii_folded(out.back().name, k.entry.name)) continue;
+    out.push_back(std::move(k.entry));
+  }
+  return out;
+}
+
+OrderedJson app_entries_json(const std::vector<AppEntry>& apps) {
+  OrderedJson list = OrderedJson::array();
+  for (const auto& app : apps) {
+    OrderedJson entry;
+    entry["name"] = app.name;
+    entry["target"] = app.target;
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+IconList load_app_icons(const std::vector<std::string>& targets, std::optional<int64_t> size) {
+  return extract_shell_icons_on_new_thread(targets, static_cast<int32_t>(size.value_or(kDefaultAppIconSize)));
+}
+
+Status launch_app(AppCatalog& catalog, const std::string& target, const std::optional<std::string>& args) {
+  const std::string expanded = expand_env_vars(trim_unicode_white_space(target));
+  if (expanded.empty()) return Error{kEmptyShortcutError};
+  const std::string expanded_args = args ? expand_env_vars(*args) : std::string();
+  if (auto failure = catalog.launch(expanded, expanded_args)) {
+    return Error{"couldn't open \"" + expanded + "\" (error " + std::to_string(*failure) + ")"};
+  }
+  return Status::Ok();
+}
+
+}  // namespace zarvel

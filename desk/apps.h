@@ -1,0 +1,41 @@
+// The host side of the Quick Launch panel: the list of installed apps, their
+// icons, and starting an app (or any document, folder or link).
+//
+// Threads: `list_start_apps` and `load_app_icons` run on the blocking pool,
+// several at a time (they share nothing); `launch_app` runs where the
+// dispatcher runs synchronous commands and returns once the start was asked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desk/shell_icons.h"
+#include "platform/app_catalog.h"
+#include "platform/json.h"
+#include "platform/result.h"
+
+namespace zarvel {
+
+struct AppEntry {
+  std::string name;
+  std::string target;  // what `launch_app` and `app_icons` take
+  bool operator==(const AppEntry&) const = default;
+};
+
+// The catalog's apps without uninstallers, readmes and help entries, sorted
+// by lower-cased name, each name once.
+std::vector<AppEntry> list_start_apps(AppCatalog& catalog);
+// The same as the reply of `apps_list`: [{name, target}, ...].
+OrderedJson app_entries_json(const std::vector<AppEntry>& apps);
+
+inline constexpr int32_t kDefaultAppIconSize = 64;
+IconList load_app_icons(const std::vector<std::string>& targets, std::optional<int64_t> size);
+
+inline constexpr const char* kEmptyShortcutError = "empty shortcut";
+// %NAME% references in both are expanded first; empty `args` pass none.
+// Fails with "empty shortcut" or `couldn't open "<target>" (error <n>)`.
+Status launch_app(AppCatalog& catalog, const std::string& target, const std::optional<std::string>& args);
+
+}  // namespace zarvel

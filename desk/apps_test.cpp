@@ -1,0 +1,64 @@
+#include "desk/apps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/test_services.h"
+#include "platform/fake/fake_desk.h"
+
+namespace zarvel {
+namespace {
+
+std::vector<std::string> names(const std::vector<AppEntry>& apps) {
+  std::vector<std::string> out;
+  for (const auto& a : apps) out.push_back(a.name);
+  return out;
+}
+
+TEST(ListStartApps, FiltersSortsAndKeepsTheFirstOfEachName) {
+  FakeAppCatalog catalog;
+  catalog.listed = {
+      {"zoom", "zoom-first"},     {"Uninstall Foo", "u"},  {"Readme", "r"},       {"Foo Help", "h"},
+      {"Help Desk", "helpdesk"},  {"Read me first", "rm"}, {"Zoom", "zoom-second"}, {"\xC3\x89" "cran", "E"},
+      {"\xC3\xA9" "cran", "e"},   {"  Files  ", " nautilus "}, {"   ", "blank"},   {"No id", "  "},
+      {"alpha", "a"},
+  };
+  std::vector<AppEntry> apps = list_start_apps(catalog);
+  EXPECT_EQ(names(apps), (std::vector<std::string>{"alpha", "Files", "Help Desk", "Read me first", "zoom",
+                                                   "\xC3\x89" "cran", "\xC3\xA9" "cran"}));
+  EXPECT_EQ(apps[1], (AppEntry{"Files", "shell:AppsFolder\\nautilus"}));
+  EXPECT_EQ(apps[4].target, "shell:AppsFolder\\zoom-first");
+}
+
+class LaunchAppTest : public HostTest {};
+
+TEST_F(LaunchAppTest, ExpandsTrimsAndReportsTheDesktopsFailure) {
+  setenv("ZARVEL_TEST_ROOT", "/opt/tools", 1);
+  unsetenv("NOPE");
+  EXPECT_TRUE(call("launch_app", R"({"target":"  %ZARVEL_TEST_ROOT%/run  ","args":"--x %ZARVEL_TEST_ROOT% 100%"})")
+                  .resolver->value()
+                  .is_null());
+  EXPECT_TRUE(call("launch_app", R"({"target":"shell:AppsFolder\\firefox","args":""})").resolver->value().is_null());
+  call("launch_app", R"({"target":"x","args":null})");
+  ASSERT_EQ(apps.launches.size(), 3u);
+  EXPECT_EQ(apps.launches[0].target, "/opt/tools/run");
+  EXPECT_EQ(apps.launches[0].args, "--x /opt/tools 100%");
+  EXPECT_EQ(apps.launches[1].args, "");
+  EXPECT_EQ(apps.launches[2].args, "");
+
+  EXPECT_EQ(call("launch_app", R"({"target":"  "})").resolver->error_text(), "empty shortcut");
+  apps.launch_failure = 2;
+  EXPECT_EQ(call("launch_app", R"({"target":"%NOPE%\\x.exe"})").resolver->error_text(),
+            "couldn't open \"%NOPE%\\x.exe\" (error 2)");
+  EXPECT_NE(call("launch_app", R"({"args":"a"})").resolver->error_text().find("`target`"), std::string::npos);
+}
+
+TEST(AppsJson, EntriesKeepTheirFieldOrder) {
+  EXPECT_EQ(app_entries_json({{"Files", "shell:AppsFolder\\files"}}).dump(),
+            R"([{"name":"Files","target":"shell:AppsFolder\\files"}])");
+  EXPECT_EQ(load_app_icons({}, std::nullopt), IconList{});
+}
+
+}  // namespace
+}  // namespace zarvel

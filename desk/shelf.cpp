@@ -1,0 +1,169 @@
+#include "desk/shelf.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "desk/imaging.h"
+#include "host/log.h"
+#include "platform/services.h"
+#include "platform/text_case.h"
+#include "platform/utf8.h"
+
+namespace zarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::optional<std::string_view> thumb_mime(std::string_view ext) {
+  if (ext == "jpeg" || ext == "jpg") return "image/jpeg";
+  if (ext == "png") return "image/png";
+  if (ext == "gif") return "image/gif";
+  if (ext == "webp") return "image/webp";
+  if (ext == "bmp") return "image/bmp";
+  if (ext == "svg") return "image/svg+xml";
+  return std::nullopt;
+}
+
+struct PathFacts {
+  uint64_t size = 0;
+  bool is_dir = false;
+  bool exists = false;
+};
+
+// Links followed, as a double-click would. Only regular files have a size:
+// a folder's own size is the file system's business, not the user's.
+PathFacts path_facts(const std::string& path) {
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (ec || !fs::exists(st)) return {};
+  PathFacts f;
+  f.exists = true;
+  f.is_dir = fs::is_directory(st);
+  if (fs::is_regular_file(st)) {
+    uintmax_t size = fs::file_size(path, ec);
+    if (!ec) f.size = size;
+  }
+  return f;
+}
+
+std::optional<std::string> read_thumb(const std::string& path, std::string_view mime) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return data_url(mime, bytes);
+}
+
+OrderedJson describe_file(const std::string& path) {
+  const PathFacts facts = path_facts(path);
+  const std::string name = shelf_file_name(path);
+  const std::string ext = shelf_file_ext(name);
+  OrderedJson thumb = nullptr;
+  auto mime = thumb_mime(ext);
+  if (mime && !facts.is_dir && facts.size >= 1 && facts.size <= kThumbMaxBytes) {
+    if (auto url = read_thumb(path, *mime)) thumb = *url;
+  }
+  OrderedJson entry;
+  entry["path"] = path;
+  entry["name"] = name;
+  entry["ext"] = ext;
+  entry["size"] = facts.size;
+  entry["is_dir"] = facts.is_dir;
+  entry["exists"] = facts.exists;
+  entry["thumb"] = std::move(thumb);
+  return entry;
+}
+
+std::vector<std::string> paths_as_text(const std::vector<std::string>& raw) {
+  std::vector<std::string> out;
+  out.reserve(raw.size());
+  for (const auto& p : raw) out.push_back(utf8_lossy(p));
+  return out;
+}
+
+void emit_drag_end(const AppHandlePtr& app, bool dropped) {
+  (void)app->emit("shelf-drag-end", dropped ? "true" : "false");
+}
+
+}  // namespace
+
+std::string shelf_file_name(std::string_view path) {
+  size_t end = path.size();
+  while (end > 0 && is_separator(path[end - 1])) --end;
+  size_t begin = end;
+  while (begin > 0 && !is_separator(path[begin - 1])) --begin;
+  std::string_view last = path.substr(begin, end - begin);
+  const bool drive = begin == 0 && last.size() == 2 && last[1] == ':';
+  if (last.empty() || last == ".." || drive) return std::string(path);
+  return std::string(last);
+}
+
+std::string shelf_file_ext(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  return unicode_lower(utf8_lossy(name.substr(dot + 1)));
+}
+
+OrderedJson describe_files(const std::vector<std::string>& paths) {
+  OrderedJson list = OrderedJson::array();
+  for (const auto& path : paths) list.push_back(describe_file(path));
+  return list;
+}
+
+Result<OrderedJson> pick_files_dialog() {
+  auto picked = platform_services().file_picker->pick(kPickFilesTitle);
+  if (!picked.ok()) return Error{picked.error()};
+  OrderedJson list = OrderedJson::array();
+  for (const auto& path : picked.value()) {
+    if (!path.empty()) list.push_back(utf8_lossy(path));
+  }
+  return list;
+}
+
+void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event) {
+  const char* kind = "leave";
+  switch (event.kind) {
+    case DragDropKind::kEnter: kind = "enter"; break;
+    case DragDropKind::kOver: kind = "over"; break;
+    case DragDropKind::kDrop: kind = "drop"; break;
+    case DragDropKind::kLeave: kind = "leave"; break;
+  }
+  const bool with_paths = event.kind == DragDropKind::kEnter || event.kind == DragDropKind::kDrop;
+  OrderedJson payload;
+  payload["kind"] = kind;
+  payload["paths"] = with_paths ? OrderedJson(paths_as_text(event.paths)) : OrderedJson::array();
+  std::string text;
+  if (dump_json(payload, &text)) (void)app->emit("file-drag", text);
+}
+
+void start_shelf_drag(const AppHandlePtr& app, std::vector<std::string> paths) {
+  app->run_on_event_loop([app, paths = std::move(paths)] { shelf_drag_out(app, paths); });
+}
+
+void shelf_drag_out(const AppHandlePtr& app, const std::vector<std::string>& paths) {
+  if (paths.empty()) return emit_drag_end(app, false);
+  std::vector<std::string> existing;
+  for (const auto& p : paths) {
+    if (path_facts(p).exists) existing.push_back(p);
+  }
+  auto fail = [&app](const std::string& error) {
+    append_log_line("dragout: " + error);
+    emit_drag_end(app, false);
+  };
+  if (existing.empty()) return fail("file not found");
+  // The page counts on exactly one end per drag, whatever the drag source
+  // reports.
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  Status started = platform_services().drag_source->begin(existing, [app, ended](bool dropped) {
+    if (!ended->exchange(true)) emit_drag_end(app, dropped);
+  });
+  if (!started.ok() && !ended->exchange(true)) fail(started.error());
+}
+
+}  // namespace zarvel

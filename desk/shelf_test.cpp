@@ -1,0 +1,156 @@
+#include "desk/shelf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/log_capture.h"
+#include "host/test_services.h"
+#include "platform/fake/test_files.h"
+
+namespace zarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShelfNames, NameAndExtensionFromThePathText) {
+  struct Case {
+    std::string path, name, ext;
+  } cases[] = {
+      {"C:\\Photos\\IMG.JPEG", "IMG.JPEG", "jpeg"},
+      {"C:\\", "C:\\", ""},
+      {"C:\\dir\\", "dir", ""},
+      {"/", "/", ""},
+      {"/home/u/..", "/home/u/..", ""},
+      {"/home/u/docs//", "docs", ""},
+      {"notes.", "notes.", ""},
+      {".gitignore", ".gitignore", ""},
+      {"a.tar.gz", "a.tar.gz", "gz"},
+      {"/x/\xC3\x89T\xC3\x89.P\xC3\x8ENG", "\xC3\x89T\xC3\x89.P\xC3\x8ENG", "p\xC3\xAEng"},  // ÉTÉ.PÎNG
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shelf_file_name(c.path), c.name) << c.path;
+    EXPECT_EQ(shelf_file_ext(shelf_file_name(c.path)), c.ext) << c.path;
+  }
+}
+
+class ShelfTest : public HostTest {
+ protected:
+  std::string file(const std::string& name, size_t size, char fill = 'x') {
+    fs::path p = dir.path() / name;
+    std::ofstream(p, std::ios::binary) << std::string(size, fill);
+    return p.string();
+  }
+  Json info(const std::vector<std::string>& paths) {
+    auto c = call("file_info", Json{{"paths", paths}}.dump());
+    return c.resolver->value();
+  }
+  TempDir dir;
+};
+
+TEST_F(ShelfTest, FileInfoDescribesEachPathInOrderWithThumbnailsOnlyForSmallImages) {
+  const std::string png = file("shot.PNG", 3, 'a');
+  const std::string empty = file("empty.jpeg", 0);
+  const std::string at_limit = file("big.jpg", kThumbMaxBytes);
+  const std::string over = file("huge.jpg", kThumbMaxBytes + 1);
+  const std::string text = file("notes.txt", 5);
+  fs::create_directory(dir.path() / "pics.png");
+  const std::string folder = (dir.path() / "pics.png").string();
+  const std::string missing = (dir.path() / "gone.webp").string();
+
+  Json list = info({png, empty, at_limit, over, text, folder, missing});
+  ASSERT_EQ(list.size(), 7u);
+  EXPECT_EQ(list[0], Json::parse(R"({"path":")" + png +
+                                 R"(","name":"shot.PNG","ext":"png","size":3,"is_dir":false,"exists":true,)"
+                                 R"("thumb":"data:image/png;base64,YWFh"})"));
+  EXPECT_TRUE(list[1]["thumb"].is_null());
+  EXPECT_TRUE(list[2]["thumb"].get<std::string>().starts_with("data:image/jpeg;base64,"));
+  EXPECT_EQ(list[3]["size"], kThumbMaxBytes + 1);
+  EXPECT_TRUE(list[3]["thumb"].is_null());
+  EXPECT_TRUE(list[4]["thumb"].is_null());
+  EXPECT_EQ(list[5]["is_dir"], true);
+  EXPECT_EQ(list[5]["size"], 0);
+  EXPECT_TRUE(list[5]["thumb"].is_null());
+  EXPECT_EQ(list[6], Json::parse(R"({"path":")" + missing +
+                                 R"(","name":"gone.webp","ext":"webp","size":0,"is_dir":false,"exists":false,)"
+                                 R"("thumb":null})"));
+}
+
+TEST_F(ShelfTest, FileInfoKeysGoOutInRecordOrder) {
+  auto c = call("file_info", R"({"paths":["/nowhere/x"]})");
+  EXPECT_EQ(c.resolver->resolved.at(0),
+            R"([{"path":"/nowhere/x","name":"x","ext":"","size":0,"is_dir":false,"exists":false,"thumb":null}])");
+}
+
+TEST_F(ShelfTest, OpenAndRevealHandTheWholePathToTheDesktop) {
+  const std::string odd = "/tmp/a & b ^c %PATH%.txt";
+  EXPECT_TRUE(call("open_path", Json{{"path", odd}}.dump()).resolver->value().is_null());
+  EXPECT_TRUE(call("reveal_path", Json{{"path", odd}}.dump()).resolver->value().is_null());
+  EXPECT_EQ(file_shell.opened, std::vector<std::string>{odd});
+  EXPECT_EQ(file_shell.revealed, std::vector<std::string>{odd});
+
+  file_shell.fail_with = "No such file or directory";
+  EXPECT_EQ(call("open_path", R"({"path":"/x"})").resolver->error_text(), "No such file or directory");
+  EXPECT_NE(call("reveal_path", "{}").resolver->error_text().find("`path`"), std::string::npos);
+}
+
+TEST_F(ShelfTest, PickerAnswersTheChosenPathsAsText) {
+  file_picker.answer = std::vector<std::string>{"/home/u/a.txt", "", "/home/u/b\xFF.png"};
+  auto picked = pick_files_dialog();
+  ASSERT_TRUE(picked.ok());
+  EXPECT_EQ(picked.value(), OrderedJson::parse("[\"/home/u/a.txt\", \"/home/u/b\\ufffd.png\"]"));
+  EXPECT_EQ(file_picker.titles, std::vector<std::string>{"Add to Shelf"});
+
+  file_picker.answer = std::vector<std::string>{};  // cancelled
+  EXPECT_EQ(pick_files_dialog().value(), OrderedJson::array());
+
+  file_picker.answer = Error{"no display"};
+  EXPECT_EQ(pick_files_dialog().error(), "no display");
+}
+
+TEST_F(ShelfTest, WindowDragsBecomeFileDragEvents) {
+  struct Case {
+    DragDropKind kind;
+    std::string payload;
+  } cases[] = {
+      {DragDropKind::kEnter, R"({"kind":"enter","paths":["/a b","/c\ufffd"]})"},
+      {DragDropKind::kOver, R"({"kind":"over","paths":[]})"},
+      {DragDropKind::kDrop, R"({"kind":"drop","paths":["/a b","/c\ufffd"]})"},
+      {DragDropKind::kLeave, R"({"kind":"leave","paths":[]})"},
+  };
+  for (const Case& c : cases) {
+    app->emitted.clear();
+    emit_file_drag(app, DragDropEvent{c.kind, {"/a b", "/c\xFF"}, {}});
+    EXPECT_EQ(app->payloads_of("file-drag"), std::vector<std::string>{c.payload});
+  }
+}
+
+TEST_F(ShelfTest, DragOutEndsExactlyOnceWithTheTargetsAnswer) {
+  LogCapture log;
+  const std::string kept = file("keep.txt", 1);
+  EXPECT_TRUE(call("shelf_drag", Json{{"paths", {"/gone/x", kept}}}.dump()).resolver->value().is_null());
+  ASSERT_EQ(drag_source.drags, std::vector<std::vector<std::string>>{{kept}});
+  EXPECT_TRUE(app->payloads_of("shelf-drag-end").empty());  // the drag is still on
+  drag_source.pending_end(true);
+  drag_source.pending_end(false);  // a second report of the same drag
+  EXPECT_EQ(app->payloads_of("shelf-drag-end"), std::vector<std::string>{"true"});
+  EXPECT_TRUE(log.text().empty());
+}
+
+TEST_F(ShelfTest, DragOutFailuresEndFalseAndLogWhyWhenTheyStarted) {
+  LogCapture log;
+  call("shelf_drag", R"({"paths":[]})");
+  EXPECT_EQ(app->payloads_of("shelf-drag-end"), std::vector<std::string>{"false"});
+  EXPECT_TRUE(log.text().empty());
+
+  call("shelf_drag", R"({"paths":["/gone/a","/gone/b"]})");
+  drag_source.start_error = "no pointer to drag with";
+  call("shelf_drag", Json{{"paths", {file("a.txt", 1)}}}.dump());
+  EXPECT_EQ(app->payloads_of("shelf-drag-end"), (std::vector<std::string>{"false", "false", "false"}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"dragout: file not found", "dragout: no pointer to drag with"}));
+  EXPECT_EQ(drag_source.drags.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zarvel

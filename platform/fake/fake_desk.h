@@ -1,0 +1,95 @@
+// Fakes of the desktop's file and app facilities: the file shell, the user's
+// folders, the app catalog, the file dialog and the drag source. Each records
+// its calls and answers as scripted. Thread-safe.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app_catalog.h"
+#include "platform/drag_source.h"
+#include "platform/file_picker.h"
+#include "platform/file_shell.h"
+#include "platform/user_folders.h"
+
+namespace zarvel {
+
+class FakeFileShell : public FileShell {
+ public:
+  std::mutex mu;
+  std::vector<std::string> opened;
+  std::vector<std::string> revealed;
+  std::optional<std::string> fail_with;
+
+  Status open(const std::string& path) override { return record(&opened, path); }
+  Status reveal(const std::string& path) override { return record(&revealed, path); }
+
+ private:
+  Status record(std::vector<std::string>* calls, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mu);
+    calls->push_back(path);
+    if (fail_with) return Error{*fail_with};
+    return Status::Ok();
+  }
+};
+
+class FakeUserFolders : public UserFolders {
+ public:
+  std::optional<std::string> downloads_folder;
+  std::optional<std::string> downloads() override { return downloads_folder; }
+};
+
+class FakeAppCatalog : public AppCatalog {
+ public:
+  struct Launch {
+    std::string target;
+    std::string args;
+  };
+  std::mutex mu;
+  std::vector<CatalogApp> listed;
+  std::vector<Launch> launches;
+  std::optional<int> launch_failure;
+
+  std::vector<CatalogApp> apps() override {
+    std::lock_guard<std::mutex> lock(mu);
+    return listed;
+  }
+  std::optional<int> launch(const std::string& target, const std::string& args) override {
+    std::lock_guard<std::mutex> lock(mu);
+    launches.push_back({target, args});
+    return launch_failure;
+  }
+};
+
+class FakeFilePicker : public FilePicker {
+ public:
+  std::mutex mu;
+  Result<std::vector<std::string>> answer = std::vector<std::string>{};
+  std::vector<std::string> titles;
+
+  Result<std::vector<std::string>> pick(const std::string& title) override {
+    std::lock_guard<std::mutex> lock(mu);
+    titles.push_back(title);
+    return answer;
+  }
+};
+
+// Keeps the drag open until the test ends it; `start_error` refuses to start.
+class FakeDragSource : public FileDragSource {
+ public:
+  std::vector<std::vector<std::string>> drags;
+  std::function<void(bool)> pending_end;
+  std::optional<std::string> start_error;
+
+  Status begin(const std::vector<std::string>& paths, std::function<void(bool)> on_end) override {
+    drags.push_back(paths);
+    if (start_error) return Error{*start_error};
+    pending_end = std::move(on_end);
+    return Status::Ok();
+  }
+};
+
+}  // namespace zarvel

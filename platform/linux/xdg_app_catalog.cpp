@@ -1,0 +1,184 @@
+#include "platform/linux/xdg_app_catalog.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "platform/linux/desktop_entry.h"
+
+namespace zarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell's own failure numbers: 2 is "file not found".
+constexpr int kNotFound = 2;
+constexpr int kNoAssociation = 31;
+// How far below "applications" entries are looked for.
+constexpr int kMaxDepth = 4;
+
+std::vector<std::string> split(const char* value, char sep) {
+  std::vector<std::string> out;
+  if (!value) return out;
+  std::string item;
+  std::istringstream in(value);
+  while (std::getline(in, item, sep)) {
+    if (!item.empty()) out.push_back(item);
+  }
+  return out;
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool is_executable_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
+}
+
+// A program name as the Exec and TryExec keys give it: a path, or a name
+// looked up on PATH.
+bool program_found(const std::string& program, const std::vector<std::string>& path) {
+  if (program.find('/') != std::string::npos) return is_executable_file(program);
+  return std::any_of(path.begin(), path.end(), [&](const std::string& dir) {
+    return is_executable_file(fs::path(dir) / program);
+  });
+}
+
+// Every entry file below `dir` with its id, in name order (the listing's
+// own order differs from one file system to the next).
+void collect_entries(const fs::path& dir, const std::string& id_prefix, int depth,
+                     std::vector<std::pair<std::string, fs::path>>* out) {
+  if (depth > kMaxDepth) return;
+  std::error_code ec;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+  std::sort(entries.begin(), entries.end());
+  for (const auto& e : entries) {
+    const std::string name = e.path().filename().string();
+    std::error_code type_ec;
+    if (e.is_directory(type_ec)) {
+      collect_entries(e.path(), id_prefix + name + "-", depth + 1, out);
+    } else if (ends_with(name, ".desktop")) {
+      out->emplace_back(id_prefix + name, e.path());
+    }
+  }
+}
+
+// id -> entry file, the first data folder winning.
+std::map<std::string, fs::path> entry_files(const XdgAppFolders& folders) {
+  std::map<std::string, fs::path> files;
+  for (const auto& data : folders.data_dirs) {
+    std::vector<std::pair<std::string, fs::path>> found;
+    collect_entries(fs::path(data) / "applications", "", 0, &found);
+    for (auto& [id, path] : found) files.emplace(id, path);
+  }
+  return files;
+}
+
+// "https:", "mailto:" ...: a letter, then letters, digits, "+", "-" or ".".
+bool has_uri_scheme(const std::string& target) {
+  size_t colon = target.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(target[0]))) return false;
+  return std::all_of(target.begin(), target.begin() + colon, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+}  // namespace
+
+XdgAppFolders xdg_app_folders_from_environment() {
+  XdgAppFolders f;
+  const char* home = std::getenv("HOME");
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home && *data_home == '/') f.data_dirs.push_back(data_home);
+  else if (home && *home) f.data_dirs.push_back(std::string(home) + "/.local/share");
+  const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+  std::vector<std::string> system = split(data_dirs && *data_dirs ? data_dirs : "/usr/local/share:/usr/share", ':');
+  f.data_dirs.insert(f.data_dirs.end(), system.begin(), system.end());
+  f.current_desktops = split(std::getenv("XDG_CURRENT_DESKTOP"), ':');
+  f.path = split(std::getenv("PATH"), ':');
+  return f;
+}
+
+XdgAppCatalog::XdgAppCatalog(ProcessLauncher& launcher, std::function<XdgAppFolders()> folders)
+    : launcher_(launcher), folders_(std::move(folders)) {}
+
+std::vector<CatalogApp> XdgAppCatalog::apps() {
+  const XdgAppFolders folders = folders_();
+  std::vector<CatalogApp> apps;
+  for (const auto& [id, file] : entry_files(folders)) {
+    auto entry = parse_desktop_entry(read_text(file));
+    if (!entry || entry->name.empty()) continue;
+    const bool try_exec_found = entry->try_exec.empty() || program_found(entry->try_exec, folders.path);
+    if (!shown_in_menu(*entry, folders.current_desktops, try_exec_found)) continue;
+    apps.push_back({entry->name, id.substr(0, id.size() - std::string(".desktop").size())});
+  }
+  return apps;
+}
+
+std::optional<int> XdgAppCatalog::launch(const std::string& target, const std::string& args) {
+  const XdgAppFolders folders = folders_();
+  auto extra = split_arguments(args);
+  if (!extra) return kNotFound;
+
+  auto spawn = [&](std::vector<std::string> argv) -> std::optional<int> {
+    SpawnRequest request;
+    request.program = argv.front();
+    request.args.assign(argv.begin() + 1, argv.end());
+    request.args.insert(request.args.end(), extra->begin(), extra->end());
+    if (!launcher_.spawn_detached(request).ok()) return kNotFound;
+    return std::nullopt;
+  };
+  auto open_with_desktop = [&](const std::string& what) -> std::optional<int> {
+    SpawnRequest request;
+    request.program = "xdg-open";
+    request.args = {what};
+    if (!launcher_.spawn_detached(request).ok()) return kNoAssociation;
+    return std::nullopt;
+  };
+  auto start_entry = [&](const fs::path& file) -> std::optional<int> {
+    auto entry = parse_desktop_entry(read_text(file));
+    if (!entry) return kNotFound;
+    if (entry->type == "Link" && !entry->url.empty()) return open_with_desktop(entry->url);
+    auto argv = exec_arguments(*entry, file.string());
+    if (!argv || !program_found(argv->front(), folders.path)) return kNotFound;
+    return spawn(std::move(*argv));
+  };
+
+  const std::string prefix = kAppsFolderPrefix;
+  if (target.rfind(prefix, 0) == 0) {
+    std::string id = target.substr(prefix.size());
+    if (!ends_with(id, ".desktop")) id += ".desktop";
+    auto files = entry_files(folders);
+    auto it = files.find(id);
+    if (it == files.end()) return kNotFound;
+    return start_entry(it->second);
+  }
+  std::error_code ec;
+  const bool exists = fs::exists(fs::status(target, ec));
+  if (exists && ends_with(target, ".desktop") && fs::is_regular_file(target, ec)) return start_entry(target);
+  if (exists && is_executable_file(target) && target.find('/') != std::string::npos) return spawn({target});
+  if (!exists && target.find('/') == std::string::npos && program_found(target, folders.path)) return spawn({target});
+  // Documents and folders, and links such as https: or mailto:.
+  if (exists) return open_with_desktop(fs::absolute(target, ec).lexically_normal().string());
+  if (has_uri_scheme(target)) return open_with_desktop(target);
+  return kNotFound;
+}
+
+}  // namespace zarvel

@@ -1,0 +1,42 @@
+// AppCatalog from the desktop entries of the XDG data folders
+// (applications/*.desktop): an app's id is its entry's path below
+// "applications" with "/" turned into "-", and the first folder that has an
+// id wins, so the user's own entries (and their Hidden ones) override the
+// system's. Apps start from their Exec line as an argument vector; documents,
+// folders and links through xdg-open. No shell is ever involved.
+//
+// Safe from any thread: the folders are read on every call.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/app_catalog.h"
+#include "platform/process.h"
+
+namespace zarvel {
+
+struct XdgAppFolders {
+  std::vector<std::string> data_dirs;        // most important first
+  std::vector<std::string> current_desktops;  // XDG_CURRENT_DESKTOP's names
+  std::vector<std::string> path;              // PATH's folders, for TryExec and bare program names
+};
+
+// The running session's folders, from the environment.
+XdgAppFolders xdg_app_folders_from_environment();
+
+class XdgAppCatalog : public AppCatalog {
+ public:
+  // `folders` is asked on every call, so the environment is read fresh.
+  XdgAppCatalog(ProcessLauncher& launcher, std::function<XdgAppFolders()> folders);
+
+  std::vector<CatalogApp> apps() override;
+  std::optional<int> launch(const std::string& target, const std::string& args) override;
+
+ private:
+  ProcessLauncher& launcher_;
+  std::function<XdgAppFolders()> folders_;
+};
+
+}  // namespace zarvel

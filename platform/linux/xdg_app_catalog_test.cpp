@@ -1,0 +1,100 @@
+#include "platform/linux/xdg_app_catalog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fake/fake_process.h"
+#include "platform/fake/test_files.h"
+
+namespace zarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two data folders (the user's first) with a bin folder for TryExec and Exec.
+class XdgAppCatalogTest : public ::testing::Test {
+ protected:
+  XdgAppCatalogTest() {
+    fs::create_directories(bin);
+    for (const char* program : {"editor", "player"}) {
+      std::ofstream(bin / program) << "#!/bin/sh\n";
+      chmod((bin / program).c_str(), 0755);
+    }
+    entry(user, "editor.desktop", "Name=Editor\nExec=editor %F\nTryExec=editor");
+    entry(user, "system-only.desktop", "Name=Masked\nExec=player\nHidden=true");
+    entry(sys, "system-only.desktop", "Name=System Player\nExec=player");
+    entry(sys, "kde/konsole.desktop", "Name=Konsole\nExec=konsole\nOnlyShowIn=KDE;");
+    entry(sys, "vendor/sub/player.desktop", "Name=Player\nExec=\"player\" --start %u");
+    entry(sys, "a/b/c/d/deep.desktop", "Name=Deep\nExec=player");
+    entry(sys, "a/b/c/d/e/too-deep.desktop", "Name=Too Deep\nExec=player");
+    entry(sys, "gone.desktop", "Name=Gone\nExec=gone\nTryExec=/nowhere/gone");
+    entry(sys, "settings.desktop", "Name=Settings\nExec=player\nNoDisplay=true");
+    entry(sys, "web.desktop", "Name=Web\nType=Link\nURL=https://example.org/", /*app=*/false);
+    std::ofstream(sys / "applications" / "notes.txt") << "[Desktop Entry]\nName=Not an entry\n";
+  }
+
+  void entry(const fs::path& data, const std::string& rel, const std::string& body, bool app = true) {
+    fs::path file = data / "applications" / rel;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "[Desktop Entry]\n" << (app ? "Type=Application\n" : "") << body << "\n";
+  }
+
+  XdgAppCatalog catalog() {
+    return XdgAppCatalog(launcher, [this] { return XdgAppFolders{{user.string(), sys.string()}, {"GNOME"}, {bin.string()}}; });
+  }
+
+  TempDir dir;
+  fs::path user = dir.path() / "home-share";
+  fs::path sys = dir.path() / "usr-share";
+  fs::path bin = dir.path() / "bin";
+  FakeProcessLauncher launcher;
+};
+
+TEST_F(XdgAppCatalogTest, ListsTheMenusAppsByIdWithTheUsersEntriesWinning) {
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const auto& app : catalog().apps()) listed.emplace_back(app.name, app.id);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
+                        {"Deep", "a-b-c-d-deep"}, {"Editor", "editor"}, {"Player", "vendor-sub-player"}}));
+}
+
+TEST_F(XdgAppCatalogTest, LaunchStartsTheExecLineAsAnArgumentVector) {
+  XdgAppCatalog apps = catalog();
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\vendor-sub-player", "--volume '50 %' ; x"), std::nullopt);
+  EXPECT_EQ(apps.launch((sys / "applications" / "web.desktop").string(), ""), std::nullopt);
+  EXPECT_EQ(apps.launch((bin / "editor").string(), "a b"), std::nullopt);
+  EXPECT_EQ(apps.launch("editor", ""), std::nullopt);
+  EXPECT_EQ(apps.launch(dir.path().string(), ""), std::nullopt);
+  EXPECT_EQ(apps.launch("mailto:someone@example.org", ""), std::nullopt);
+  ASSERT_EQ(launcher.spawned.size(), 6u);
+  auto argv = [&](size_t i) {
+    std::vector<std::string> v{launcher.spawned[i].program};
+    v.insert(v.end(), launcher.spawned[i].args.begin(), launcher.spawned[i].args.end());
+    return v;
+  };
+  using Argv = std::vector<std::string>;
+  EXPECT_EQ(argv(0), (Argv{"player", "--start", "--volume", "50 %", ";", "x"}));
+  EXPECT_EQ(argv(1), (Argv{"xdg-open", "https://example.org/"}));
+  EXPECT_EQ(argv(2), (Argv{(bin / "editor").string(), "a", "b"}));
+  EXPECT_EQ(argv(3), (Argv{"editor"}));
+  EXPECT_EQ(argv(4), (Argv{"xdg-open", dir.path().string()}));
+  EXPECT_EQ(argv(5), (Argv{"xdg-open", "mailto:someone@example.org"}));
+}
+
+TEST_F(XdgAppCatalogTest, LaunchFailuresUseTheShellsNumbers) {
+  XdgAppCatalog apps = catalog();
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\nope", ""), 2);
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\gone", ""), 2);  // its program is missing
+  EXPECT_EQ(apps.launch("/nowhere/x.exe", ""), 2);
+  EXPECT_EQ(apps.launch("-rf", ""), 2);  // never handed on as an option
+  EXPECT_EQ(apps.launch("editor", "'open"), 2);
+  EXPECT_TRUE(launcher.spawned.empty());
+  launcher.fail_with = "No such file or directory";
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\editor", ""), 2);
+  EXPECT_EQ(apps.launch(dir.path().string(), ""), 31);
+}
+
+}  // namespace
+}  // namespace zarvel
