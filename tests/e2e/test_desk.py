@@ -1,16 +1,26 @@
 """The real program under Xvfb with its desk features: a file written in
 steps into the watched Downloads folder raises the running and then the
-finished download on the page, and an app of a fixture desktop-entry tree is
+finished download on the page; an app of a fixture desktop-entry tree is
 listed and started with its arguments kept whole (seen by the program it
-starts)."""
+starts); a file dragged from another X client onto the island arrives as a
+"file-drag" drop with its path."""
 import os
 import sys
 
 import harness
+from drag_source import DragSource
+
+ISLAND = {"x": 260, "y": 0, "w": 200, "h": 40}
 
 SCRIPT = harness.SCRIPT_PRELUDE + r"""
 afterLoad(async () => {
   const api = window.__ZARVEL__;
+  // The front end's own island must not move ours.
+  const invoke = api.core.invoke.bind(api.core);
+  api.core.invoke = (cmd, args) => cmd === 'set_hit_rect' ? Promise.resolve(null) : invoke(cmd, args);
+  await api.event.listen('file-drag', (e) => report('file-drag', { payload: e.payload }));
+  document.addEventListener('dragenter', () => report('page-dragenter'), true);
+  await invoke('set_hit_rect', ISLAND);
   await api.event.listen('downloads', (e) => report('downloads', { payload: e.payload }));
   await api.event.listen('download-done', (e) => report('download-done', { payload: e.payload }));
   const apps = await api.core.invoke('apps_list', {});
@@ -23,7 +33,7 @@ afterLoad(async () => {
   report('missing', await answer('launch_app', { target: 'shell:AppsFolder\\no-such-app' }));
   report('ready');
 });
-"""
+""".replace("ISLAND", str(ISLAND).replace("'", '"'))
 
 PROBE = """#!/bin/sh
 printf '%s\\n' "$@" > "$0.out.tmp" && mv "$0.out.tmp" "$0.out"
@@ -74,6 +84,15 @@ def test_downloads_and_app_launch(binary):
             os.rename(partial, os.path.join(downloads, "big.iso"))
             done = run.wait_message("download-done", timeout=20)["payload"]
             harness.wait_until(downloads_seen(run, lambda items: items == []), 20, "the emptied list")
+
+            dropped = os.path.join(session.root, "dropped file #1.txt")
+            open(dropped, "w").close()
+            x, y, _, _ = desktop.window_geometry("zarvel notch")
+            with DragSource(desktop, uris=["file://" + dropped.replace(" ", "%20").replace("#", "%23")]) as source:
+                source.drag_to(x + 360, y + 20, hover_until=lambda: of_kind(run, "page-dragenter"))
+                dragged = source.wait_end()
+            drop = harness.wait_until(lambda: [m["payload"] for m in of_kind(run, "file-drag")
+                                               if m["payload"]["kind"] == "drop"], 20, "the file-drag drop")
         finally:
             run.stop()
             session.cleanup()
@@ -82,6 +101,8 @@ def test_downloads_and_app_launch(binary):
     assert argv.split("\n")[:-1] == ["--from-entry", "one", "two words", ";", "$HOME", "`id`"], argv
     assert missing["error"] == 'couldn\'t open "shell:AppsFolder\\no-such-app" (error 2)', missing
     assert done == {"name": "big.iso", "path": os.path.join(downloads, "big.iso")}, done
+    assert dragged == "end", dragged
+    assert drop == [{"kind": "drop", "paths": [dropped]}], drop
 
 
 if __name__ == "__main__":
