@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   Stat fp{"fingerprint", {}}, thumb{"thumbnail (area average)", {}}, thumb_png{"thumbnail PNG", {}},
       full_png{"full PNG", {}}, full_png_cpu{"full PNG, CPU of all threads", {}}, total{"total", {}};
   Stat ref_thumb_png{"libpng: thumbnail PNG", {}}, ref_full_png{"libpng: full PNG", {}},
-      ref_total{"libpng: total", {}};
+      ref_total{"libpng: total", {}}, ref_full_png_cpu{"libpng: full PNG, CPU", {}};
   size_t full_size = 0, thumb_size = 0, ref_full_size = 0, ref_thumb_size = 0;
   for (int i = 0; i < runs; ++i) {
     auto t0 = Clock::now();
@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
     auto t4 = Clock::now();
     std::vector<uint8_t> ref_small_png = libpng_encode(small);
     auto t5 = Clock::now();
+    std::clock_t cpu2 = std::clock();
     std::vector<uint8_t> ref_png = libpng_encode(shot);
+    std::clock_t cpu3 = std::clock();
     auto t6 = Clock::now();
     if (!png || !small_png || ref_png.empty() || ref_small_png.empty()) {
       std::fprintf(stderr, "encoding failed\n");
@@ -138,18 +140,25 @@ int main(int argc, char** argv) {
     ref_thumb_png.samples.push_back(ms(t5 - t4));
     ref_full_png.samples.push_back(ms(t6 - t5));
     ref_total.samples.push_back(ms(t2 - t0) + ms(t6 - t4));
+    ref_full_png_cpu.samples.push_back(1000.0 * double(cpu3 - cpu2) / CLOCKS_PER_SEC);
   }
   std::printf("clip image %ux%u, %d runs, %u cores\n", W, H, runs, std::thread::hardware_concurrency());
   std::printf("  this encoder: full PNG %zu bytes, thumbnail PNG %zu bytes\n", full_size, thumb_size);
   std::printf("  libpng:       full PNG %zu bytes, thumbnail PNG %zu bytes\n", ref_full_size, ref_thumb_size);
   for (Stat* s : {&fp, &thumb, &thumb_png, &full_png, &total, &full_png_cpu, &ref_thumb_png, &ref_full_png,
-                  &ref_total}) {
+                  &ref_total, &ref_full_png_cpu}) {
     std::sort(s->samples.begin(), s->samples.end());
     std::printf("  %-30s min %8.2f ms   median %8.2f ms   worst %8.2f ms\n", s->name.c_str(), s->samples.front(),
                 s->samples[s->samples.size() / 2], s->samples.back());
   }
   const double mine = total.samples[total.samples.size() / 2], ref = ref_total.samples[ref_total.samples.size() / 2];
   std::printf("  total, median: %.2f ms against libpng's %.2f ms (%.2fx as fast)\n", mine, ref, ref / mine);
+  // On a machine busy with other work the threads wait for cores; CPU time
+  // still compares the work each encoder does.
+  const double mine_cpu = full_png_cpu.samples[full_png_cpu.samples.size() / 2],
+               ref_cpu = ref_full_png_cpu.samples[ref_full_png_cpu.samples.size() / 2];
+  std::printf("  full PNG CPU, median: %.2f ms against libpng's %.2f ms (%.2fx less work)\n", mine_cpu, ref_cpu,
+              ref_cpu / mine_cpu);
   std::printf("budget: thumbnail + PNG encode under 60 ms\n");
   return 0;
 }

@@ -95,30 +95,56 @@ struct Strip {
   bool ok = false;
 };
 
+// Rows are filtered and deflated a few at a time, so that deflate and the
+// checksum read the filtered bytes while they are still in the cache, and no
+// filtered copy of the whole strip is ever held.
+constexpr uint32_t kRowsPerChunk = 16;
+
+// Feeds `size` bytes to deflate with `flush`, growing `out` (of which
+// `*produced` bytes are written) whenever deflate fills it.
+bool deflate_into(z_stream& z, const uint8_t* data, size_t size, int flush, std::vector<uint8_t>& out,
+                  size_t* produced) {
+  z.next_in = const_cast<uint8_t*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  for (;;) {
+    if (*produced == out.size()) out.resize(out.size() * 2);
+    z.next_out = out.data() + *produced;
+    z.avail_out = static_cast<uInt>(out.size() - *produced);
+    int rc = deflate(&z, flush);
+    *produced = out.size() - z.avail_out;
+    if (rc == Z_STREAM_ERROR) return false;
+    if (flush == Z_FINISH ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) return true;
+  }
+}
+
 void encode_strip(std::span<const uint8_t> rgba, uint32_t width, Strip& s) {
   const size_t len = size_t{width} * 4;
-  std::vector<uint8_t> filtered((len + 1) * s.rows);
   const std::vector<uint8_t> zeros(len, 0);
-  for (uint32_t r = 0; r < s.rows; ++r) {
-    const uint32_t y = s.first_row + r;
-    const uint8_t* row = rgba.data() + size_t{y} * len;
-    const uint8_t* prev = y > 0 ? row - len : zeros.data();  // the source row above, also across strips
-    filter_row(row, prev, len, filtered.data() + r * (len + 1));
-  }
-  s.raw_size = filtered.size();
-  s.adler = adler32_z(1, filtered.data(), filtered.size());
-
+  std::vector<uint8_t> chunk((len + 1) * std::min(kRowsPerChunk, s.rows));
   z_stream z{};
   if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  s.deflated.resize(deflateBound(&z, filtered.size()) + 16);
-  z.next_in = filtered.data();
-  z.avail_in = static_cast<uInt>(filtered.size());
-  z.next_out = s.deflated.data();
-  z.avail_out = static_cast<uInt>(s.deflated.size());
-  // A sync flush ends a piece on a byte boundary, so pieces join into one stream.
-  int rc = deflate(&z, s.last ? Z_FINISH : Z_SYNC_FLUSH);
-  bool ok = s.last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-  s.deflated.resize(z.total_out);
+  s.raw_size = (len + 1) * s.rows;
+  // Screenshots deflate to a small part of their size: start small, grow when full.
+  s.deflated.resize(s.raw_size / 16 + 1024);
+  size_t produced = 0;
+  bool ok = true;
+  for (uint32_t r = 0; r < s.rows && ok; r += kRowsPerChunk) {
+    const uint32_t n = std::min(kRowsPerChunk, s.rows - r);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t y = s.first_row + r + i;
+      const uint8_t* row = rgba.data() + size_t{y} * len;
+      const uint8_t* prev = y > 0 ? row - len : zeros.data();  // the source row above, also across strips
+      filter_row(row, prev, len, chunk.data() + i * (len + 1));
+    }
+    const size_t bytes = n * (len + 1);
+    s.adler = adler32_z(s.adler, chunk.data(), bytes);
+    // The strip's last piece ends on a byte boundary (a sync flush), so that
+    // pieces join into one stream; the image's last one ends the stream.
+    const bool end = r + n == s.rows;
+    ok = deflate_into(z, chunk.data(), bytes, end ? (s.last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH, s.deflated,
+                      &produced);
+  }
+  s.deflated.resize(produced);
   deflateEnd(&z);
   s.ok = ok;
 }
