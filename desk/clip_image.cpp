@@ -43,7 +43,10 @@ RgbaImage reduce_area_average(const RgbaImage& src, ThumbSize to) {
   out.width = w;
   out.height = h;
   out.pixels.resize(size_t{w} * h * 4);
-  std::vector<uint64_t> column_sums(size_t{W} * 4);
+  // 32-bit sums: a block spans about max(W/480, H/270) rows, so a column's
+  // sum stays far below 2^32 for any image that fits in memory, and the row
+  // loop handles twice the bytes per vector instruction of 64-bit sums.
+  std::vector<uint32_t> column_sums(size_t{W} * 4);
   for (uint32_t y = 0; y < h; ++y) {
     float a = static_cast<float>(y) * ry;
     uint32_t first = std::min(static_cast<uint32_t>(std::ceil(a)), H - 1);
