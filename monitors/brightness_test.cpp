@@ -7,7 +7,7 @@
 #include "host/exit.h"
 #include "host/log_capture.h"
 #include "host/test_services.h"
-#include "platform/fake/fake_child_process.h"
+#include "platform/fake/fake_brightness_reader.h"
 
 namespace zarvel {
 namespace {
@@ -25,28 +25,10 @@ TEST(ParseBrightnessLine, whole_numbers_only) {
   for (const auto& c : cases) EXPECT_EQ(parse_brightness_line(c.line), c.value) << '"' << c.line << '"';
 }
 
-// Output handed out in the chunks the test gives, then the end (or an error).
-class ScriptedStream : public ByteStream {
- public:
-  std::deque<std::string> chunks;
-  bool fail_at_end = false;
-  Result<size_t> read(char* buffer, size_t size) override {
-    if (chunks.empty()) {
-      if (fail_at_end) return Error{"read failed"};
-      return size_t{0};
-    }
-    std::string c = chunks.front();
-    chunks.pop_front();
-    EXPECT_LE(c.size(), size);
-    std::copy(c.begin(), c.end(), buffer);
-    return c.size();
-  }
-};
-
 class BrightnessTest : public HostTest {};
 
 TEST_F(BrightnessTest, every_parsed_line_is_sent_until_the_output_ends) {
-  ScriptedStream out;
+  FakeByteStream out;
   out.chunks = {"5", "7\r\n-1\nWARNING: x\n\n +80 \n4", "2\n"};
   read_brightness_lines(out, app);
   EXPECT_EQ(app->payloads_of("brightness"),
@@ -55,10 +37,10 @@ TEST_F(BrightnessTest, every_parsed_line_is_sent_until_the_output_ends) {
 }
 
 TEST_F(BrightnessTest, invalid_text_or_a_read_error_ends_the_reading) {
-  ScriptedStream bad_text;
+  FakeByteStream bad_text;
   bad_text.chunks = {"10\n\xff\n20\n"};
   read_brightness_lines(bad_text, app);
-  ScriptedStream failing;
+  FakeByteStream failing;
   failing.chunks = {"30\n"};
   failing.fail_at_end = true;
   read_brightness_lines(failing, app);
@@ -66,23 +48,8 @@ TEST_F(BrightnessTest, invalid_text_or_a_read_error_ends_the_reading) {
             (std::vector<std::string>{R"({"supported":true,"value":10})", R"({"supported":true,"value":30})"}));
 }
 
-class ScriptedLauncher : public BrightnessReaderLauncher {
- public:
-  std::optional<std::string> failure;
-  std::deque<std::string> lines;
-  std::atomic<int> terminations{0}, closes{0};
-  uint32_t parent = 0;
-  Result<StartedReader> start(uint32_t parent_pid) override {
-    parent = parent_pid;
-    if (failure) return Error{*failure};
-    auto out = std::make_unique<ScriptedStream>();
-    out->chunks = lines;
-    return StartedReader{std::make_unique<FakeChildProcess>(&terminations, &closes), std::move(out)};
-  }
-};
-
 TEST_F(BrightnessTest, reader_is_kept_for_the_exit_paths) {
-  ScriptedLauncher launcher;
+  FakeBrightnessReaderLauncher launcher;
   launcher.lines = {"64\n"};
   brightness_watch(launcher, 1234, app);
   EXPECT_EQ(launcher.parent, 1234u);
@@ -94,7 +61,7 @@ TEST_F(BrightnessTest, reader_is_kept_for_the_exit_paths) {
 
 TEST_F(BrightnessTest, failed_start_is_logged_and_sends_nothing) {
   LogCapture log;
-  ScriptedLauncher launcher;
+  FakeBrightnessReaderLauncher launcher;
   launcher.failure = "No such file or directory";
   brightness_watch(launcher, 1, app);
   EXPECT_TRUE(app->payloads_of("brightness").empty());

@@ -48,6 +48,9 @@ struct PlatformServices {
   NotificationSource* notifications = nullptr;
   BluetoothDevices* bluetooth = nullptr;
   WindowControl* windows = nullptr;
+  // The machine's load, power and idle time (used by the system sampler's
+  // thread only: it keeps the previous sample), who uses the microphone and
+  // camera, the sound server's volume controls and the brightness reader.
   SystemMeters* meters = nullptr;
   CapabilityUse* capability_use = nullptr;
   AudioEndpoints* audio = nullptr;
