@@ -2,6 +2,8 @@
 // widget of its own, so that the web view's own drag handling never sees it.
 // GTK ends the drag on the button's release (a drop) or on Esc (a cancel),
 // and reports every end as "drag-end", a failed one with "drag-failed" first.
+// The drag shows a small tile of our own drawing: GTK's default drag icon is
+// a themed image, and a machine without the image loaders aborts on it.
 #include "platform/drag_source.h"
 
 #include <gtk/gtk.h>
@@ -23,6 +25,7 @@ class GtkFileDragSource : public FileDragSource {
     if (!widget_) {
       widget_ = gtk_invisible_new();
       gtk_widget_show(widget_);
+      g_signal_connect(widget_, "drag-begin", G_CALLBACK(on_begin), nullptr);
       g_signal_connect(widget_, "drag-data-get", G_CALLBACK(on_data_get), this);
       g_signal_connect(widget_, "drag-failed", G_CALLBACK(on_failed), this);
       g_signal_connect(widget_, "drag-end", G_CALLBACK(on_end_signal), this);
@@ -56,6 +59,22 @@ class GtkFileDragSource : public FileDragSource {
   }
 
  private:
+  static void on_begin(GtkWidget*, GdkDragContext* context, gpointer) {
+    constexpr int kEdge = 28;
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kEdge, kEdge);
+    cairo_t* cr = cairo_create(tile);
+    cairo_set_source_rgba(cr, 0.95, 0.95, 0.97, 0.9);
+    cairo_rectangle(cr, 4, 2, kEdge - 8, kEdge - 4);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0.2, 0.2, 0.25, 0.9);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_set_device_offset(tile, -kEdge / 2.0, -kEdge / 2.0);
+    gtk_drag_set_icon_surface(context, tile);
+    cairo_surface_destroy(tile);
+  }
+
   static void on_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer self) {
     auto* s = static_cast<GtkFileDragSource*>(self);
     if (!s->active_) return;

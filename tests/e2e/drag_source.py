@@ -16,54 +16,20 @@ target. The GTK side reports on its standard output, one line each:
 import os
 import subprocess
 import sys
-import threading
 
 import harness
 
-# python3-gi belongs to Debian's interpreter, which may not be the one
-# running the tests.
-GI_PYTHON = "/usr/bin/python3"
 TITLE = "zarvel-e2e-drag-source"
 SIZE = 60
 
 
-class DragSource:
+class DragSource(harness.GtkClient):
     def __init__(self, desktop, uris=None, text=None, position=(20, 700)):
         if (uris is None) == (text is None):
             raise ValueError("offer either uris or text")
-        self.desktop = desktop
         self.position = position
-        self.args = ["--uris", "\n".join(uris)] if uris is not None else ["--text", text]
-        self.lines = []
-        self.lock = threading.Lock()
-
-    def __enter__(self):
-        x, y = self.position
-        self.proc = subprocess.Popen(
-            [GI_PYTHON, os.path.abspath(__file__), "--at", f"{x},{y}", *self.args],
-            env=dict(os.environ, DISPLAY=self.desktop.display, NO_AT_BRIDGE="1", GDK_BACKEND="x11"),
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        threading.Thread(target=self._read, daemon=True).start()
-        harness.wait_until(lambda: "ready" in self.output(), 30, "the drag source")
-        self.desktop.window_id(TITLE)
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.lock:
-                self.lines.append(line.strip())
-
-    def output(self):
-        with self.lock:
-            return list(self.lines)
+        offer = ["--uris", "\n".join(uris)] if uris is not None else ["--text", text]
+        super().__init__(desktop, __file__, ["--at", "%d,%d" % position, *offer], TITLE, "the drag source")
 
     def _xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.desktop.display),
@@ -121,13 +87,7 @@ def _run_source(argv):
     def say(line):
         print(line, flush=True)
 
-    window = Gtk.Window(title=TITLE)
-    window.set_decorated(False)
-    window.set_default_size(SIZE, SIZE)
-    window.move(x, y)
-    box = Gtk.EventBox()
-    box.add(Gtk.Label(label="drag"))
-    window.add(box)
+    window, box = harness.gtk_square(Gtk, TITLE, SIZE, x, y, "drag")
     if uris is not None:
         targets = [Gtk.TargetEntry.new("text/uri-list", 0, 0)]
     else:

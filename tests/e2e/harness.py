@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 WALLPAPER = (32, 96, 160)  # #2060a0
@@ -44,6 +45,63 @@ def stop_all(procs):
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait()
+
+
+# python3-gi belongs to Debian's interpreter, which may not be the one
+# running the tests.
+GI_PYTHON = "/usr/bin/python3"
+
+
+class GtkClient:
+    """A small GTK program of the tests (`script`, run under Debian's
+    python3-gi) on the test's display. It reports on its standard output,
+    one line each, and says "ready" once its window titled `title` shows."""
+
+    def __init__(self, desktop, script, args, title, what):
+        self.desktop, self.script, self.args, self.title, self.what = desktop, script, args, title, what
+        self.lines = []
+        self.lock = threading.Lock()
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(
+            [GI_PYTHON, os.path.abspath(self.script), *self.args],
+            env=dict(os.environ, DISPLAY=self.desktop.display, NO_AT_BRIDGE="1", GDK_BACKEND="x11"),
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_until(lambda: "ready" in self.output(), 30, self.what)
+        self.desktop.window_id(self.title)
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.lock:
+                self.lines.append(line.strip())
+
+    def output(self):
+        with self.lock:
+            return list(self.lines)
+
+
+def gtk_square(Gtk, title, size, x, y, label):
+    """Inside a GtkClient's program: its undecorated square window at (x, y)
+    with a labelled event box, the box being what drags start from or drop
+    on. Returns (window, box)."""
+    window = Gtk.Window(title=title)
+    window.set_decorated(False)
+    window.set_default_size(size, size)
+    window.move(x, y)
+    box = Gtk.EventBox()
+    box.add(Gtk.Label(label=label))
+    window.add(box)
+    return window, box
 
 
 class Desktop:

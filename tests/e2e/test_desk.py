@@ -3,12 +3,17 @@ steps into the watched Downloads folder raises the running and then the
 finished download on the page; an app of a fixture desktop-entry tree is
 listed and started with its arguments kept whole (seen by the program it
 starts); a file dragged from another X client onto the island arrives as a
-"file-drag" drop with its path."""
+"file-drag" drop with its path; a shelf file dragged out of the island lands
+on another X client as its file URI, and each drag out, dropped or cancelled
+with Esc, ends with one "shelf-drag-end"."""
+import json
 import os
+import subprocess
 import sys
 
 import harness
 from drag_source import DragSource
+from drop_target import DropTarget
 
 ISLAND = {"x": 260, "y": 0, "w": 200, "h": 40}
 
@@ -21,6 +26,11 @@ afterLoad(async () => {
   await api.event.listen('file-drag', (e) => report('file-drag', { payload: e.payload }));
   document.addEventListener('dragenter', () => report('page-dragenter'), true);
   await invoke('set_hit_rect', ISLAND);
+  await api.event.listen('hover', (e) => report('hover', { payload: e.payload }));
+  await api.event.listen('shelf-drag-end', (e) => report('shelf-drag-end', { payload: e.payload }));
+  window.addEventListener('mousedown', () => {
+    invoke('shelf_drag', { paths: [SHELF_FILE] }).then((reply) => report('shelf-drag', { reply }));
+  }, true);
   await api.event.listen('downloads', (e) => report('downloads', { payload: e.payload }));
   await api.event.listen('download-done', (e) => report('download-done', { payload: e.payload }));
   const apps = await api.core.invoke('apps_list', {});
@@ -33,11 +43,29 @@ afterLoad(async () => {
   report('missing', await answer('launch_app', { target: 'shell:AppsFolder\\no-such-app' }));
   report('ready');
 });
-""".replace("ISLAND", str(ISLAND).replace("'", '"'))
+""".replace("ISLAND", json.dumps(ISLAND))
 
 PROBE = """#!/bin/sh
 printf '%s\\n' "$@" > "$0.out.tmp" && mv "$0.out.tmp" "$0.out"
 """
+
+
+def xdotool(desktop, *args):
+    subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=desktop.display), check=True)
+
+
+def answer_to_last_move(desktop, target, x, y):
+    """Moves by a pixel until the drop target has answered the drag's newest
+    position: only a drop on an answered position counts."""
+    for nudge in range(60):
+        before = target.motions()
+        xdotool(desktop, "mousemove", x + nudge % 2, y)
+        try:
+            harness.wait_until(lambda: target.motions() > before, 1, "the target's answer")
+            return
+        except AssertionError:
+            continue
+    raise AssertionError("the drop target never answered the drag")
 
 
 def of_kind(run, kind):
@@ -63,7 +91,10 @@ def test_downloads_and_app_launch(binary):
             f.write(f"[Desktop Entry]\nType=Application\nName=Zarvel Probe\nExec={probe} --from-entry %U\n")
         with open(os.path.join(apps_root, "applications", "hidden.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Hidden One\nExec=true\nNoDisplay=true\n")
-        run = session.start(SCRIPT, extra_env={"XDG_DATA_DIRS": apps_root})
+        shelf_file = os.path.join(session.root, "shelf file.txt")
+        open(shelf_file, "w").close()
+        script = SCRIPT.replace("SHELF_FILE", json.dumps(shelf_file))
+        run = session.start(script, extra_env={"XDG_DATA_DIRS": apps_root})
         try:
             run.wait_message("ready")
             apps = run.wait_message("apps")["apps"]
@@ -93,6 +124,35 @@ def test_downloads_and_app_launch(binary):
                 dragged = source.wait_end()
             drop = harness.wait_until(lambda: [m["payload"] for m in of_kind(run, "file-drag")
                                                if m["payload"]["kind"] == "drop"], 20, "the file-drag drop")
+
+            island = (x + 360, y + 20)
+            with DropTarget(desktop) as target:
+                # The window takes the click only once the pointer poller has
+                # seen the pointer over the island.
+                xdotool(desktop, "mousemove", *island)
+                harness.wait_until(lambda: [m for m in of_kind(run, "hover") if m["payload"]], 20, "the hover")
+                xdotool(desktop, "mousedown", 1)
+                harness.wait_until(lambda: of_kind(run, "shelf-drag"), 20, "the drag out to start")
+                tx, ty = target.centre()
+                for i in range(1, 9):
+                    xdotool(desktop, "mousemove", "--sync", island[0] + (tx - island[0]) * i // 8,
+                            island[1] + (ty - island[1]) * i // 8)
+                answer_to_last_move(desktop, target, tx, ty)
+                xdotool(desktop, "mouseup", 1)
+                harness.wait_until(lambda: len(of_kind(run, "shelf-drag-end")) == 1, 20, "the dropped drag's end")
+                dropped_out = harness.wait_until(target.drops, 20, "the drop on the other client")
+
+                hovers = len(of_kind(run, "hover"))
+                xdotool(desktop, "mousemove", *island)
+                harness.wait_until(lambda: [m for m in of_kind(run, "hover")[hovers:] if m["payload"]], 20,
+                                   "the second hover")
+                xdotool(desktop, "mousedown", 1)
+                harness.wait_until(lambda: len(of_kind(run, "shelf-drag")) == 2, 20, "the second drag out")
+                xdotool(desktop, "mousemove", "--sync", island[0] + 40, island[1] + 200)
+                xdotool(desktop, "key", "Escape")
+                harness.wait_until(lambda: len(of_kind(run, "shelf-drag-end")) == 2, 20, "the cancelled drag's end")
+                xdotool(desktop, "mouseup", 1)
+            ends = [m["payload"] for m in of_kind(run, "shelf-drag-end")]
         finally:
             run.stop()
             session.cleanup()
@@ -103,6 +163,8 @@ def test_downloads_and_app_launch(binary):
     assert done == {"name": "big.iso", "path": os.path.join(downloads, "big.iso")}, done
     assert dragged == "end", dragged
     assert drop == [{"kind": "drop", "paths": [dropped]}], drop
+    assert dropped_out == [["file://" + shelf_file.replace(" ", "%20")]], dropped_out
+    assert ends == [True, False], ends
 
 
 if __name__ == "__main__":
