@@ -12,7 +12,7 @@ PACKAGES=(
   libxcb1-dev
   libxrandr-dev
   libgtest-dev libgmock-dev
-  xvfb xcompmgr hsetroot xdotool x11-utils xauth dbus-x11
+  xvfb xcompmgr hsetroot xdotool xclip x11-utils xauth dbus-x11
   libpulse-dev pulseaudio pulseaudio-utils
   imagemagick
   zlib1g-dev

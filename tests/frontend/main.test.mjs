@@ -337,6 +337,9 @@ test("the whole island runs in a plain browser on the preview's feed: cards, pee
   assert.equal(c.right, "WhatsApp");
   assert.equal(await storeState(page, "unread"), 1);
   await run(page, 6000);
+  // The preview's screenshot arrives at 6 s with its card, which has to end before the pointer comes.
+  await page.waitForFunction(() => import("/js/panels/clip.js").then((m) => m.default.clips.some((c) => c.type === "image")));
+  await run(page, 4000);
 
   await page.mouse.move(360, 12);
   assert.equal((await islandState(page)).mode, "peek");

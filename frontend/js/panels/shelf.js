@@ -1,13 +1,391 @@
-// The "Shelf" panel. A stand-in until the panel is built: it keeps no files yet.
+// The "Shelf" panel: files and folders put aside by dropping them on the island, by the file picker,
+// by the download card or by the clipboard panel after a save. Tiles open on double click, show
+// their folder on right click and drag out into other programs. The list is stored under "shelf"
+// (path, name, ext, size, is_dir); thumbnails, selection and preview entries live in memory only.
+// Owns the island's file drop: while files are dragged over the window the island opens on this tab
+// and shows the drop zone. Emits "shelf" after every stored change; hears "env"; follows the host's
+// "shelf-drag-end" and the bridge's file drags. File names are outside text and go in as text.
+
+import { invoke, send, listen, onFileDrag, isDesktop } from "../bridge.js";
+import { bus, state, load, save } from "../store.js";
+import { h, $, hashColor, fmtBytes } from "../util.js";
+import { icon } from "../icons.js";
+import { island, expand, collapse } from "../island.js";
+import { showActivity } from "../activity.js";
+import { tinted } from "../cards.js";
+
+const DROP_REPEAT_MS = 1500;
+const LEAVE_COLLAPSE_MS = 450;
+const DRAG_END_COLLAPSE_MS = 300;
+const DRAG_OUT_PX = 6;
+const PICKER_INPUT_MS = 60_000;
+// A drag whose "leave" never comes (the source died, the pointer left while the window was busy)
+// must not hold the island open for ever: without a further drag step for this long, it counts as
+// left. Drag steps come with every pointer move, so only a pointer held still that long ends it.
+const DRAG_STALE_MS = 5000;
+
+const STORED_FIELDS = ["path", "name", "ext", "size", "is_dir"];
+
+function loadItems() {
+  const list = load("shelf", []);
+  if (!Array.isArray(list)) return [];
+  return list.filter((x) => x && typeof x.path === "string").map((x) => ({ ...x }));
+}
+
+let items = loadItems();
+const thumbs = new Map();
+const selected = new Set();
+const drag = { on: false, files: false, lastKey: "", lastAt: -Infinity, staleTimer: 0 };
+let dragOutActive = false;
+// The tiles of the running drag-out, by path: a redraw during the drag (the click that ends the
+// press, a selection change) must keep them faded.
+const draggingPaths = new Set();
+let view = null; // {count, hint, clearBtn, warn, grid} once mounted
+let dropWired = false;
+
+const onShelf = (path) => items.some((x) => x.path === path);
+const errText = (e) => (e && typeof e === "object" && "message" in e ? e.message : String(e));
+
+function persist() {
+  const stored = items.filter((x) => !x.preview).map((x) => Object.fromEntries(STORED_FIELDS.map((k) => [k, x[k]])));
+  save("shelf", stored);
+  bus.emit("shelf");
+}
+
+function lowerLock() {
+  island.lock = Math.max(0, island.lock - 1);
+}
+
+function collapseLater(ms) {
+  setTimeout(() => {
+    if (!island.hovering) collapse();
+  }, ms);
+}
 
 /** Adds the paths that are not on the shelf yet. */
-export function addPaths(paths) {
-  void paths;
+export async function addPaths(paths) {
+  const wanted = [...new Set((paths || []).filter((p) => typeof p === "string" && !onShelf(p)))];
+  if (!wanted.length) return;
+  const infos = (await invoke("file_info", { paths: wanted })) || [];
+  let added = 0;
+  let last = null;
+  for (const info of infos) {
+    // Another addition may have put the same path on the shelf while this one waited for the host.
+    if (!info || typeof info.path !== "string" || onShelf(info.path)) continue;
+    if (info.thumb) thumbs.set(info.path, info.thumb);
+    const { thumb, ...rest } = info;
+    void thumb;
+    items.unshift({ ...rest, fresh: true });
+    added += 1;
+    last = info;
+  }
+  if (!added) return;
+  persist();
+  render();
+  showActivity({
+    key: "shelf-added", small: true,
+    icon: tinted("tray", "var(--accent)"),
+    title: added === 1 ? "Added to Shelf" : added + " files added to Shelf",
+    sub: added === 1 ? last.name : null,
+    w: 340, h: 48, duration: 1600,
+  });
+}
+
+function addBrowserFiles(files) {
+  for (const file of Array.from(files || [])) {
+    const path = "preview://" + file.name;
+    if (onShelf(path)) continue;
+    const dot = file.name.lastIndexOf(".");
+    const ext = dot >= 0 ? file.name.slice(dot + 1).toLowerCase() : "";
+    if (String(file.type).startsWith("image/")) thumbs.set(path, URL.createObjectURL(file));
+    items.unshift({ path, name: file.name, ext, size: file.size, is_dir: false, fresh: true, preview: true });
+  }
+  persist();
+  render();
+}
+
+async function pickFiles() {
+  if (!isDesktop) {
+    const input = h("input", { type: "file", multiple: true, style: { display: "none" } });
+    input.addEventListener("change", () => addBrowserFiles(input.files));
+    document.body.append(input);
+    input.click();
+    setTimeout(() => input.remove(), PICKER_INPUT_MS);
+    return;
+  }
+  island.lock += 1;
+  try {
+    const paths = await invoke("pick_files");
+    if (Array.isArray(paths) && paths.length) await addPaths(paths);
+  } catch (e) {
+    showActivity({ key: "shelf-err", small: true, icon: "x", title: "Couldn't open file picker", sub: errText(e), w: 380, h: 48, duration: 2500 });
+  } finally {
+    lowerLock();
+  }
+}
+
+// ---- drag in ----------------------------------------------------------------
+
+function dropZone() {
+  return $("#island .drop-zone");
+}
+
+function startDrop() {
+  armStale();
+  if (drag.on) return;
+  drag.on = true;
+  island.lock += 1;
+  dropZone()?.classList.add("on");
+  expand("shelf");
+}
+
+function endDrop(dropped) {
+  clearTimeout(drag.staleTimer);
+  if (!drag.on) return;
+  drag.on = false;
+  dropZone()?.classList.remove("on");
+  lowerLock();
+  if (!dropped) collapseLater(LEAVE_COLLAPSE_MS);
+}
+
+function armStale() {
+  clearTimeout(drag.staleTimer);
+  drag.staleTimer = setTimeout(() => {
+    drag.files = false;
+    endDrop(false);
+  }, DRAG_STALE_MS);
+}
+
+function onDrag(d) {
+  if (dragOutActive || !d) return;
+  switch (d.type) {
+    case "enter":
+      drag.files = !Array.isArray(d.paths) || d.paths.length > 0;
+      if (drag.files) startDrop();
+      return;
+    case "over":
+      if (drag.files) startDrop();
+      return;
+    case "leave":
+      drag.files = false;
+      endDrop(false);
+      return;
+    case "drop":
+      drag.files = false;
+      endDrop(true);
+      if (d.files) {
+        addBrowserFiles(d.files);
+        return;
+      }
+      if (!Array.isArray(d.paths) || !d.paths.length) return;
+      {
+        const key = d.paths.join("\n");
+        const now = Date.now();
+        if (key === drag.lastKey && now - drag.lastAt < DROP_REPEAT_MS) return;
+        drag.lastKey = key;
+        drag.lastAt = now;
+        addPaths(d.paths).catch(() => {});
+      }
+      return;
+    default:
+  }
+}
+
+function onDragOutEnd() {
+  dragOutActive = false;
+  lowerLock();
+  draggingPaths.clear();
+  render();
+  collapseLater(DRAG_END_COLLAPSE_MS);
+}
+
+function wireDrop() {
+  if (dropWired) return;
+  dropWired = true;
+  const inner = $("#island .drop-inner");
+  if (inner) inner.replaceChildren(h("span", { html: icon("download") }), h("span", { text: "Drop to add to Shelf" }));
+  onFileDrag(onDrag);
+  listen("shelf-drag-end", onDragOutEnd);
+}
+
+// ---- drag out -----------------------------------------------------------------
+
+async function dragOut(item, tile) {
+  const paths = selected.has(item.path) && selected.size > 1 ? [...selected] : [item.path];
+  draggingPaths.add(item.path);
+  tile.classList.add("dragging");
+  island.lock += 1;
+  dragOutActive = true;
+  try {
+    await invoke("shelf_drag", { paths });
+  } catch (e) {
+    dragOutActive = false;
+    lowerLock();
+    draggingPaths.clear();
+    render();
+    showActivity({ key: "shelf-err", small: true, icon: "x", title: "Can't drag out", sub: errText(e), w: 400, h: 48, duration: 2500 });
+  }
+}
+
+function watchDragOut(e, item, tile) {
+  if (e.button !== 0 || e.target.closest(".x")) return;
+  const x0 = e.clientX;
+  const y0 = e.clientY;
+  const stop = () => {
+    window.removeEventListener("pointermove", move);
+    window.removeEventListener("pointerup", stop);
+  };
+  const move = (m) => {
+    if (Math.hypot(m.clientX - x0, m.clientY - y0) < DRAG_OUT_PX) return;
+    stop();
+    dragOut(item, tile);
+  };
+  window.addEventListener("pointermove", move);
+  window.addEventListener("pointerup", stop);
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+function removeItem(item) {
+  items = items.filter((x) => x !== item);
+  selected.delete(item.path);
+  persist();
+  render();
+}
+
+function thumbOf(item) {
+  const url = thumbs.get(item.path);
+  if (url) return h("div.file-thumb", { style: { backgroundImage: 'url("' + url + '")' } });
+  const box = h("div.file-thumb", { style: { background: hashColor(item.ext || "dir") } });
+  if (item.is_dir) box.innerHTML = icon("folder");
+  else box.textContent = item.ext ? Array.from(item.ext).slice(0, 4).join("").toUpperCase() : "?";
+  return box;
+}
+
+function fileTile(item) {
+  const classes = [
+    "file", selected.has(item.path) && "sel", item.missing && "missing", item.fresh && "enter",
+    draggingPaths.has(item.path) && "dragging",
+  ].filter(Boolean);
+  item.fresh = false;
+  const tile = h("div", { class: classes.join(" "), title: item.preview ? item.name : item.path });
+  tile.append(
+    thumbOf(item),
+    h("div.file-name", { text: item.name ?? "" }),
+    h("div.file-size", { text: item.is_dir ? "Folder" : fmtBytes(item.size) }),
+    h("button.x", {
+      title: "Remove from Shelf",
+      html: icon("x"),
+      onclick: (e) => {
+        e.stopPropagation();
+        removeItem(item);
+      },
+    }),
+  );
+  tile.addEventListener("click", (e) => {
+    if (e.ctrlKey) {
+      if (selected.has(item.path)) selected.delete(item.path);
+      else selected.add(item.path);
+    } else {
+      selected.clear();
+      selected.add(item.path);
+    }
+    render();
+  });
+  tile.addEventListener("dblclick", () => {
+    if (!item.preview) send("open_path", { path: item.path });
+  });
+  tile.addEventListener("contextmenu", (e) => {
+    e.preventDefault();
+    e.stopPropagation();
+    if (!item.preview) send("reveal_path", { path: item.path });
+  });
+  tile.addEventListener("pointerdown", (e) => watchDragOut(e, item, tile));
+  return tile;
+}
+
+function adminWarning() {
+  // Our own fixed words only: nothing from outside goes into this box.
+  return h("div.warn-box", null, [
+    h("span", { html: icon("warn") }),
+    h("span", null, [
+      h("b", { text: "Running as administrator." }),
+      ' Windows blocks drag & drop from Explorer into admin apps. Restart zarvel notch normally (not "Run as administrator"), or use ',
+      h("b", { text: "Add files" }),
+      ".",
+    ]),
+  ]);
+}
+
+function render() {
+  if (!view) return;
+  const n = items.length;
+  view.count.textContent = n === 0 ? "" : n + (n === 1 ? " item" : " items");
+  view.clearBtn.hidden = n === 0;
+  view.hint.hidden = n === 0;
+  view.warn.replaceChildren(...(state.env && state.env.admin ? [adminWarning()] : []));
+  view.grid.replaceChildren();
+  if (!n) {
+    view.grid.append(
+      h("div.empty.shelf-empty", null, [
+        h("span", { html: icon("tray") }),
+        h("b", { text: "Shelf is empty" }),
+        h("div", null, ["Drag files onto the notch to keep them here, or click ", h("b", { text: "Add files" }), "."]),
+      ]),
+    );
+    return;
+  }
+  for (const item of items) view.grid.append(fileTile(item));
+}
+
+async function lookUpStored() {
+  if (!items.length) return;
+  let infos;
+  try {
+    infos = (await invoke("file_info", { paths: items.map((x) => x.path) })) || [];
+  } catch {
+    return;
+  }
+  for (const info of infos) {
+    if (!info) continue;
+    if (info.thumb) thumbs.set(info.path, info.thumb);
+    const item = items.find((x) => x.path === info.path);
+    if (item) item.missing = !info.exists;
+  }
+  render();
 }
 
 export default {
   id: "shelf",
   title: "Shelf",
   icon: "tray",
-  mount() {},
+
+  mount(root) {
+    const count = h("span.muted");
+    const hint = h("span.faint.shelf-hint", { text: "Drag out to copy · double-click to open" });
+    const addBtn = h("button.btn", { html: icon("filePlus"), onclick: () => pickFiles() }, " Add files");
+    const clearBtn = h("button.btn", {
+      html: icon("trash"),
+      onclick: () => {
+        items = [];
+        selected.clear();
+        persist();
+        render();
+      },
+    }, " Clear");
+    const warn = h("div.shelf-warn");
+    const grid = h("div.shelf-grid");
+    root.append(
+      h("div.shelf", null, [
+        h("div.row", null, [h("div.panel-title", { text: "Shelf" }), count, h("div.grow"), hint, addBtn, clearBtn]),
+        warn,
+        grid,
+      ]),
+    );
+    view = { count, hint, clearBtn, warn, grid };
+    render();
+    lookUpStored();
+    wireDrop();
+    bus.on("env", () => render());
+  },
 };
