@@ -186,3 +186,13 @@ test("in the browser preview, dropped files get preview paths, are not stored, a
   assert.equal(await page.evaluate(() => document.querySelectorAll(".panel-shelf .file.dragging").length), 0);
   void host;
 });
+
+test("a host thumbnail shows only when it is a plain image data URL", async () => {
+  const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+  const thumbs = { "/x/a.png": png, "/x/b.png": 'data:image/png;base64,AA"); background: url("http://127.0.0.1:9/x' };
+  const { page } = await openMain(fx, { handlers: { file_info: async ({ paths }) => paths.map((p) => ({ ...info(p), thumb: thumbs[p] })) } });
+  await addPaths(page, ["/x/a.png", "/x/b.png"]);
+  await islandDo(page, "expand", "shelf");
+  const shown = await page.evaluate(() => [...document.querySelectorAll(".panel-shelf .file-thumb")].map((t) => [t.style.backgroundImage.startsWith('url("data:image/png'), t.textContent]));
+  assert.deepEqual(shown, [[false, "PNG"], [true, ""]]);
+});

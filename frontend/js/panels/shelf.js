@@ -12,7 +12,7 @@ import { h, $, hashColor, fmtBytes } from "../util.js";
 import { icon } from "../icons.js";
 import { island, expand, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
-import { tinted } from "../cards.js";
+import { tinted, coverBg } from "../cards.js";
 
 const DROP_REPEAT_MS = 1500;
 const LEAVE_COLLAPSE_MS = 450;
@@ -46,6 +46,11 @@ let dropWired = false;
 const onShelf = (path) => items.some((x) => x.path === path);
 const errText = (e) => (e && typeof e === "object" && "message" in e ? e.message : String(e));
 
+// A host thumbnail goes into url("...") only as a data URL that nothing can leave.
+function rememberThumb(info) {
+  if (coverBg(info.thumb)) thumbs.set(info.path, info.thumb);
+}
+
 function persist() {
   const stored = items.filter((x) => !x.preview).map((x) => Object.fromEntries(STORED_FIELDS.map((k) => [k, x[k]])));
   save("shelf", stored);
@@ -72,7 +77,7 @@ export async function addPaths(paths) {
   for (const info of infos) {
     // Another addition may have put the same path on the shelf while this one waited for the host.
     if (!info || typeof info.path !== "string" || onShelf(info.path)) continue;
-    if (info.thumb) thumbs.set(info.path, info.thumb);
+    rememberThumb(info);
     const { thumb, ...rest } = info;
     void thumb;
     items.unshift({ ...rest, fresh: true });
@@ -348,7 +353,7 @@ async function lookUpStored() {
   }
   for (const info of infos) {
     if (!info) continue;
-    if (info.thumb) thumbs.set(info.path, info.thumb);
+    rememberThumb(info);
     const item = items.find((x) => x.path === info.path);
     if (item) item.missing = !info.exists;
   }
