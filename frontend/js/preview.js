@@ -112,6 +112,8 @@ async function mockHttpGet(url) {
       return JSON.stringify(mockChart(url));
     }
     if (parsed.hostname.includes("lrclib")) return JSON.stringify(mockLyrics(url));
+    // ---- weather (geocoding and forecast) ----
+    if (parsed.hostname.endsWith("open-meteo.com")) return JSON.stringify(mockWeather(parsed));
     if (parsed.pathname.endsWith("/update.json")) return mockManifest();
   }
   const response = await fetch(url);
@@ -273,6 +275,22 @@ function mockChart(url) {
         indicators: { quote: [{ close }] },
       }],
     },
+  };
+}
+
+// ---- weather ------------------------------------------------------------------
+
+// One fixed place and a mild afternoon, in either unit.
+function mockWeather(url) {
+  if (url.pathname.endsWith("/search")) {
+    const name = url.searchParams.get("name") || "Jakarta";
+    return { results: [{ latitude: -6.2, longitude: 106.85, name: name.charAt(0).toUpperCase() + name.slice(1) }] };
+  }
+  const f = url.searchParams.get("temperature_unit") === "fahrenheit";
+  const t = (c) => (f ? Math.round((c * 9) / 5 + 32) : c);
+  return {
+    current: { temperature_2m: t(29.4), weather_code: 2, is_day: 1, apparent_temperature: t(33.1) },
+    daily: { temperature_2m_max: [t(31.8)], temperature_2m_min: [t(24.6)] },
   };
 }
 

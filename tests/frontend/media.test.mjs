@@ -16,8 +16,10 @@ const track = (over = {}) => ({
   pos_ms: 30000, dur_ms: 200000, updated_ms: NOW, key: "k1", ...over,
 });
 
+// No city: the weather service asks nothing, so every http_get here is a lyrics lookup.
 async function openMusic(opts = {}) {
-  const env = await openMain(fx, opts);
+  const storage = { "zarvel.settings": JSON.stringify({ city: "" }), ...opts.storage };
+  const env = await openMain(fx, { ...opts, storage });
   await env.page.evaluate(async () => (await import("/js/island.js")).expand("media"));
   return env;
 }
