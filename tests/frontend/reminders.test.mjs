@@ -1,0 +1,95 @@
+// The Reminders panel on the real page with the fake host and the fake clock: adding (the
+// title as text, an empty one refused), the rows' lines and order, a reminder falling due,
+// the switch bringing back a passed one-off, deleting, and the feature switch holding checks.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { frontend } from "./harness.mjs";
+import { openMain, run } from "./main.helpers.mjs";
+
+const fx = frontend();
+const NOW = Date.parse("2026-03-04T10:00:00");
+const MARKUP = '<img src=x onerror="window.__pwned=1">';
+const on = (features) => ({ "zarvel.settings": JSON.stringify({ city: "", features }) });
+
+async function openReminders({ list, features = { reminders: true } } = {}) {
+  const storage = on(features);
+  if (list) storage["zarvel.reminders"] = JSON.stringify(list);
+  const env = await openMain(fx, { storage });
+  await env.page.evaluate(async () => {
+    window.__due = [];
+    (await import("/js/store.js")).bus.on("reminder-due", (r) => window.__due.push(r));
+    await (await import("/js/island.js")).expand("reminders");
+  });
+  return env;
+}
+
+const rows = (page) =>
+  page.$$eval(".panel-reminders .rem-row", (els) =>
+    els.map((e) => [e.querySelector(".rem-name").textContent, e.querySelector(".rem-when").textContent, e.querySelector(".rem-left")?.textContent ?? null]),
+  );
+
+test("adding: an empty title is refused, the title goes in as text, the row falls due and switches off", async () => {
+  const { page } = await openReminders();
+  assert.equal(await page.textContent(".panel-reminders .empty b"), "No reminders");
+  await page.click(".panel-reminders .rem-add");
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains("rem-title")), true);
+  assert.equal(await page.evaluate(() => localStorage.getItem("zarvel.reminders")), null);
+
+  await page.fill(".panel-reminders .rem-title", "  " + MARKUP + "  ");
+  await page.press(".panel-reminders .rem-title", "Enter");
+  assert.deepEqual(await rows(page), [[MARKUP, "Today · 11:00 · Once", "in 1 hr"]]);
+  assert.equal(await page.inputValue(".panel-reminders .rem-title"), "");
+  assert.equal(await page.evaluate(() => document.querySelector(".panel-reminders img")), null);
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("zarvel.reminders")));
+  assert.deepEqual(stored, [{ id: "r" + NOW.toString(36), title: MARKUP, at: NOW + 3_600_000, repeat: "none", day: 4, on: true }]);
+
+  await run(page, 3_600_000 + 5_000);
+  assert.deepEqual(await page.evaluate(() => window.__due.map((r) => [r.title, r.late])), [[MARKUP, false]]);
+  // An hour without a pointer closes the island: open it again.
+  await page.evaluate(async () => (await import("/js/island.js")).expand("reminders"));
+  assert.deepEqual(await rows(page), [[MARKUP, "Off · Once", null]]);
+
+  // Switched back on after its time, a one-off moves to one hour from now.
+  await page.click(".panel-reminders .rem-switch");
+  assert.deepEqual(await rows(page), [[MARKUP, "Today · 12:00 · Once", "in 1 hr"]]);
+});
+
+test("rows: on before off, soonest first, snoozed marked; delete removes", async () => {
+  const day = 86_400_000;
+  const { page } = await openReminders({
+    list: [
+      { id: "a", title: "later", at: NOW + 3 * day, repeat: "weekly", day: 7, on: true },
+      { id: "b", title: "off", at: NOW - day, repeat: "none", day: 3, on: false },
+      { id: "c", title: "custom", at: NOW + 30 * 60_000, repeat: "custom", every: 2, unit: "week", day: 4, on: true },
+      { id: "d", title: "snoozed", at: NOW + day, snoozeAt: NOW + 10 * 60_000, repeat: "daily", day: 5, on: true },
+      { id: "e", title: "next year", at: Date.parse("2027-01-02T08:00:00"), repeat: "yearly", day: 2, on: true },
+    ],
+  });
+  assert.deepEqual(await rows(page), [
+    ["snoozed", "Today · 10:10 · Every day · snoozed", "in 10 min"],
+    ["custom", "Today · 10:30 · Every 2 weeks", "in 30 min"],
+    ["later", "Sat, Mar 7 · 10:00 · Every week", "in 3 days"],
+    ["next year", "Sat, Jan 2, 2027 · 08:00 · Every year", "in 304 days"],
+    ["off", "Off · Once", null],
+  ]);
+  await page.hover(".panel-reminders .rem-row[data-key=b]");
+  await page.click(".panel-reminders .rem-row[data-key=b] .rem-del");
+  assert.equal((await rows(page)).length, 4);
+  assert.ok(!(await page.evaluate(() => localStorage.getItem("zarvel.reminders"))).includes('"b"'));
+});
+
+test("with the feature off nothing fires; switching it on fires the overdue at once, late when over 5 minutes", async () => {
+  const { page } = await openReminders({
+    features: { reminders: false },
+    list: [
+      { id: "a", title: "long ago", at: NOW - 3_600_000, repeat: "daily", day: 4, on: true },
+      { id: "b", title: "just now", at: NOW - 60_000, repeat: "none", day: 4, on: true },
+    ],
+  });
+  await run(page, 10_000);
+  assert.deepEqual(await page.evaluate(() => window.__due), []);
+  await page.evaluate(async () => (await import("/js/store.js")).setFeature("reminders", true));
+  assert.deepEqual(await page.evaluate(() => window.__due.map((r) => [r.id, r.late])), [["a", true], ["b", false]]);
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("zarvel.reminders")));
+  assert.deepEqual(stored.map((r) => [r.id, r.on, r.at]), [["a", true, NOW - 3_600_000 + 86_400_000], ["b", false, NOW - 60_000]]);
+});
