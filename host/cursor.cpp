@@ -18,6 +18,11 @@ HitRect read_hit_rect() {
   return HIT_RECT.rect;
 }
 
+void forget_hit_rect() {
+  std::lock_guard<std::mutex> lock(HIT_RECT.mu);
+  HIT_RECT.rect = HitRect{};
+}
+
 void set_hit_rect(const Invoke& invoke) {
   HitRect r;
   for (auto [key, field] : {std::pair{"x", &r.x}, {"y", &r.y}, {"w", &r.w}, {"h", &r.h}}) {

@@ -1,6 +1,8 @@
 #include "host/exit.h"
 
 #include "host/command_args.h"
+#include "host/cursor.h"
+#include "host/log.h"
 
 namespace zarvel {
 
@@ -33,6 +35,14 @@ void quit_app(const Invoke& invoke) {
 
 void on_run_event(const AppHandlePtr& app, const RunEvent& event) {
   if (event.kind == RunEventKind::kExit) stop_brightness_helper();
+  if (event.kind == RunEventKind::kPageEnded) {
+    // The island is gone with its page: its last rectangle must not keep
+    // taking clicks at the top of the screen.
+    forget_hit_rect();
+    append_log_line("webview: the page's web process " + event.page_end_reason +
+                    (event.page_reloading ? "; loading the page again"
+                                          : "; it ended too often lately, the page is not loaded again"));
+  }
 }
 
 }  // namespace zarvel

@@ -33,7 +33,8 @@ void app_exit(const AppHandlePtr& app, int code);
 // The command: stops the helper, asks for exit code 0, replies null.
 void quit_app(const Invoke& invoke);
 
-// The run-event handler given to the event loop.
+// The run-event handler given to the event loop. It also answers the end of
+// the page's web process: the hit rectangle is forgotten and the end logged.
 void on_run_event(const AppHandlePtr& app, const RunEvent& event);
 
 }  // namespace zarvel

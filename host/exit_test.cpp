@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/cursor.h"
 #include "host/dispatch.h"
+#include "host/log_capture.h"
 #include "host/test_services.h"
 #include "platform/fake/fake_child_process.h"
 
@@ -43,6 +45,30 @@ TEST_F(ExitTest, exit_event_alone_stops_the_helper_other_run_events_do_not) {
   EXPECT_EQ(terminations, 0);
   on_run_event(app, RunEvent{RunEventKind::kExit, 0});
   EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(ExitTest, ended_page_leaves_no_island_to_click_and_is_logged) {
+  LogCapture log;
+  struct Case {
+    bool reloading;
+    const char* line;
+  } cases[] = {
+      {true, "webview: the page's web process crashed; loading the page again"},
+      {false, "webview: the page's web process crashed; it ended too often lately, the page is not loaded again"},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard<std::mutex> lock(HIT_RECT.mu);
+      HIT_RECT.rect = HitRect{260, 0, 200, 40};
+    }
+    RunEvent ended{RunEventKind::kPageEnded, 0};
+    ended.page_end_reason = "crashed";
+    ended.page_reloading = c.reloading;
+    on_run_event(app, ended);
+    EXPECT_EQ(read_hit_rect(), HitRect{});
+    EXPECT_EQ(log.lines().back(), c.line);
+  }
+  EXPECT_TRUE(app->exit_codes.empty());
 }
 
 TEST_F(ExitTest, failed_termination_still_empties_the_slot_and_closes_handles) {

@@ -121,11 +121,17 @@ struct DragDropEvent {
   PhysicalPosition position;
 };
 
-enum class RunEventKind { kReady, kExitRequested, kExit };
+// kPageEnded: the page's web process ended (crashed, or killed for its
+// memory); the window has been made click-through and the page is loaded
+// again unless it ended too often lately.
+enum class RunEventKind { kReady, kExitRequested, kExit, kPageEnded };
 
 struct RunEvent {
   RunEventKind kind = RunEventKind::kReady;
   int exit_code = 0;
+  // kPageEnded only: why the process ended, and whether the page reloads.
+  std::string page_end_reason;
+  bool page_reloading = false;
 };
 
 // ---- Application handle ------------------------------------------------

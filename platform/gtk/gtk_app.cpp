@@ -237,6 +237,7 @@ void GtkApp::create_main_window() {
   main_window_ = make_main_window(this, win);
 
   std::string url = std::string(kAssetOrigin) + def->url;
+  connect_page_recovery(this, view_, url);
   webkit_web_view_load_uri(view_, url.c_str());
 }
 

@@ -102,6 +102,9 @@ void connect_navigation_guard(WebKitWebView* view);
 // Whether the view's main frame holds (or is loading) the program's own page.
 bool view_shows_program_page(WebKitWebView* view);
 
+// page_recovery.cpp: the page loaded again when its web process ends.
+void connect_page_recovery(GtkApp* app, WebKitWebView* view, const std::string& page_url);
+
 // drag_drop.cpp: file drags over the web view.
 void connect_drag_drop(GtkApp* app, GtkWidget* view);
 

@@ -1,0 +1,50 @@
+// The page's web process can end under the host (a crash, the memory
+// limit): the view is then blank for good and the window would go on taking
+// clicks wherever the island was. Recovery: click-through at once, the host
+// told (it forgets the hit rectangle and logs), and the page loaded again
+// within the reload budget.
+#include <chrono>
+#include <string>
+
+#include "platform/gtk/gtk_app.h"
+#include "platform/reload_budget.h"
+
+namespace zarvel {
+namespace {
+
+struct PageRecovery {
+  GtkApp* app;
+  std::string url;
+  ReloadBudget budget;
+};
+
+const char* reason_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was ended by the program";
+  }
+  return "ended";
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* recovery = static_cast<PageRecovery*>(data);
+  GtkApp* app = recovery->app;
+  if (std::shared_ptr<Window> window = app->get_window("main")) (void)window->set_ignore_cursor_events(true);
+  RunEvent ended{RunEventKind::kPageEnded, 0};
+  ended.page_end_reason = reason_text(reason);
+  ended.page_reloading = recovery->budget.take(std::chrono::steady_clock::now());
+  if (app->definition().run_event_handler) app->definition().run_event_handler(app->shared_from_this(), ended);
+  if (ended.page_reloading) webkit_web_view_load_uri(view, recovery->url.c_str());
+}
+
+void free_recovery(gpointer data, GClosure*) { delete static_cast<PageRecovery*>(data); }
+
+}  // namespace
+
+void connect_page_recovery(GtkApp* app, WebKitWebView* view, const std::string& page_url) {
+  g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                        new PageRecovery{app, page_url, ReloadBudget()}, free_recovery, GConnectFlags(0));
+}
+
+}  // namespace zarvel
