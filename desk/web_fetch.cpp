@@ -24,7 +24,7 @@ Result<std::string> http_get_text(HttpClient& client, const std::string& url, st
   if (response.value().body_exceeded) {
     return Error{"response too big: the body is larger than " + std::to_string(kHttpGetBodyLimit) + " bytes"};
   }
-  return utf8_lossy(response.value().body);
+  return into_valid_utf8(std::move(response).value().body);
 }
 
 }  // namespace zarvel

@@ -35,8 +35,11 @@ class BlockingPool {
     std::function<void()> cancel;  // instead of run, when the pool goes away first
   };
 
+  // `on_idle` runs on the thread that finishes the last job of a busy spell
+  // (the queue empty, every other thread idle).
   explicit BlockingPool(ThreadStarter start_thread = {}, size_t max_threads = 64,
-                        std::chrono::milliseconds idle_time = std::chrono::seconds(30));
+                        std::chrono::milliseconds idle_time = std::chrono::seconds(30),
+                        std::function<void()> on_idle = {});
   // Cancels the jobs that have not started; running ones finish on their own.
   ~BlockingPool();
   BlockingPool(const BlockingPool&) = delete;

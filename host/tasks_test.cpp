@@ -51,6 +51,29 @@ TEST_F(TasksTest, tasks_answer_independently_in_the_order_they_finish) {
   EXPECT_EQ(slow.resolver->value(), Json("slow"));
 }
 
+TEST_F(TasksTest, memory_is_given_back_once_when_a_burst_of_tasks_is_over) {
+  std::atomic<int> releases{0};
+  BlockingPool pool({}, 64, std::chrono::seconds(30), [&] { ++releases; });
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::vector<decltype(make_fake_invoke("", Json::object()))> calls;
+  for (int i = 0; i < 3; ++i) {
+    calls.push_back(make_fake_invoke("http_get", Json::object()));
+    spawn_async_command(calls.back().invoke, body([gate] {
+                          gate.wait();
+                          return Result<OrderedJson>(OrderedJson(std::string(1 << 20, 'b')));
+                        }), pool);
+  }
+  EXPECT_EQ(releases, 0);
+  open.set_value();
+  for (auto& call : calls) {
+    ASSERT_TRUE(await_answer(call.resolver));
+    EXPECT_EQ(call.resolver->value(), Json(std::string(1 << 20, 'b')));
+  }
+  for (int i = 0; i < 200000 && releases == 0; ++i) std::this_thread::yield();
+  EXPECT_EQ(releases, 1);
+}
+
 TEST_F(TasksTest, body_error_text_reaches_the_page_unchanged) {
   BlockingPool pool;
   auto call = make_fake_invoke("clip_set_image", Json::object());

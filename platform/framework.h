@@ -191,6 +191,9 @@ class Invoke {
 
   void resolve(const Json& value) const;
   void resolve(const OrderedJson& value) const;
+  // The same for a value the caller gives up: it is freed as soon as it is
+  // written, before the reply travels (a large reply is not held twice).
+  void resolve(OrderedJson&& value) const;
   // Rejects with `error_text` as a JSON string.
   void reject(const std::string& error_text) const;
   bool answered() const { return state_->answered.load(); }

@@ -17,7 +17,27 @@ bool Invoke::claim() const {
   return state_->answered.compare_exchange_strong(expected, true);
 }
 
+namespace {
+
+void send_resolved(InvokeResolver& resolver, bool built, const std::string& text) {
+  if (built) {
+    resolver.resolve_json(text);
+  } else {
+    resolver.reject_json("\"the reply could not be encoded as JSON\"");
+  }
+}
+
+}  // namespace
+
 void Invoke::resolve(const Json& value) const { resolve_any(value); }
+
+void Invoke::resolve(OrderedJson&& value) const {
+  if (!claim()) return;
+  std::string text;
+  bool built = dump_json(value, &text);
+  OrderedJson().swap(value);
+  send_resolved(*state_->resolver, built, text);
+}
 
 void Invoke::resolve(const OrderedJson& value) const { resolve_any(value); }
 
@@ -25,11 +45,8 @@ template <class J>
 void Invoke::resolve_any(const J& value) const {
   if (!claim()) return;
   std::string text;
-  if (dump_json(value, &text)) {
-    state_->resolver->resolve_json(text);
-  } else {
-    state_->resolver->reject_json("\"the reply could not be encoded as JSON\"");
-  }
+  bool built = dump_json(value, &text);
+  send_resolved(*state_->resolver, built, text);
 }
 
 void Invoke::reject(const std::string& error_text) const {

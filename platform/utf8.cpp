@@ -99,6 +99,11 @@ std::string utf8_lossy(std::string_view s) {
   return out;
 }
 
+std::string into_valid_utf8(std::string bytes) {
+  if (is_valid_utf8(bytes)) return bytes;
+  return utf8_lossy(bytes);
+}
+
 std::string_view trim_unicode_white_space(std::string_view text) {
   size_t begin = 0, maximal = 0;
   while (begin < text.size()) {

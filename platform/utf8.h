@@ -15,6 +15,10 @@ bool is_valid_utf8(std::string_view bytes);
 // "substitution of maximal subparts" rule).
 std::string utf8_lossy(std::string_view bytes);
 
+// The same for text the caller gives up: valid text comes back as it is,
+// without a copy (a large web response is then held once, not twice).
+std::string into_valid_utf8(std::string bytes);
+
 // Trims Unicode White_Space from both ends of valid UTF-8.
 std::string_view trim_unicode_white_space(std::string_view text);
 

@@ -25,7 +25,15 @@ TEST(Utf8, ValidityAndLossyReplacementOfMaximalSubparts) {
   for (const Case& c : cases) {
     EXPECT_EQ(is_valid_utf8(c.in), c.valid) << c.in;
     EXPECT_EQ(utf8_lossy(c.in), c.lossy) << c.in;
+    EXPECT_EQ(into_valid_utf8(c.in), c.lossy) << c.in;
   }
+}
+
+TEST(Utf8, ValidTextGivenUpKeepsItsBuffer) {
+  std::string body(1 << 20, 'a');
+  const char* buffer = body.data();
+  std::string text = into_valid_utf8(std::move(body));
+  EXPECT_EQ(text.data(), buffer);
 }
 
 TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {

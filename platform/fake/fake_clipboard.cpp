@@ -86,6 +86,7 @@ Result<std::vector<uint8_t>> FakeClipboard::read_format(ClipboardFormat format) 
   if (!open_) return Error{"clipboard not open"};
   auto it = content.find(format);
   if (it == content.end() || unreadable.count(format)) return Error{"format unavailable"};
+  if (auto error = read_errors.find(format); error != read_errors.end()) return Error{error->second};
   return it->second;
 }
 

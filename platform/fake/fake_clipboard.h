@@ -27,6 +27,8 @@ class FakeClipboard : public ClipboardLayer {
   std::map<ClipboardFormat, std::vector<uint8_t>> content;
   // Formats reported present but whose read fails.
   std::set<ClipboardFormat> unreadable;
+  // Formats present whose read fails with this text.
+  std::map<ClipboardFormat, std::string> read_errors;
   // The next `opens_failing` open() calls fail with the occupied text.
   int opens_failing = 0;
   // Names whose registration fails (answers 0).

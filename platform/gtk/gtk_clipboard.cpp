@@ -18,6 +18,7 @@
 #include "platform/clipboard.h"
 #include "platform/dib.h"
 #include "platform/gtk/loop_call.h"
+#include "platform/linux/x11_selection.h"
 #include "platform/png_codec.h"
 
 namespace zarvel {
@@ -32,6 +33,9 @@ const char* target_for_name(const std::string& name) {
 }
 
 using Bytes = std::vector<uint8_t>;
+
+// As long as a read waits for the event loop's answer (loop_call.h).
+constexpr std::chrono::milliseconds kClipboardReadTimeout{5000};
 
 struct ImageOffer {
   Bytes png;
@@ -126,25 +130,20 @@ class GtkClipboardLayer : public ClipboardLayer {
     }
     std::string target = target_of(format);
     if (target.empty()) return Error{"unknown clipboard format"};
-    auto r = ask_loop<std::optional<Bytes>>([target](std::shared_ptr<Answer<std::optional<Bytes>>> a) {
-      gtk_clipboard_request_contents(
-          gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), gdk_atom_intern(target.c_str(), FALSE),
-          [](GtkClipboard*, GtkSelectionData* data, gpointer p) {
-            auto answer = unbox<std::optional<Bytes>>(p);
-            gint length = data ? gtk_selection_data_get_length(data) : -1;
-            if (length < 0) return answer->give(std::nullopt);
-            const guchar* bytes = gtk_selection_data_get_data(data);
-            answer->give(Bytes(bytes, bytes + length));
-          },
-          box(a));
-    });
-    if (!r || !*r) return Error{"the clipboard format could not be read"};
+    // Images can be hundreds of megabytes: they are received on the caller's
+    // thread over a connection of its own, never on the event loop, and
+    // refused by their announced size before they are copied.
+    auto r = read_clipboard_target(target, kClipboardOfferLimit, kClipboardReadTimeout);
+    if (!r.ok()) {
+      if (r.error() == kSelectionTooLargeError) return Error{kClipboardOfferTooLargeError};
+      return Error{"the clipboard format could not be read: " + r.error()};
+    }
     if (format == kClipboardFormatDibV5) {
-      auto dib = bmp_file_to_dib(**r);
+      auto dib = bmp_file_to_dib(r.value());
       if (!dib.ok()) return Error{dib.error()};
       return std::move(dib).value();
     }
-    return std::move(**r);
+    return std::move(r).value();
   }
 
   Status write_text(const std::string& text) override {

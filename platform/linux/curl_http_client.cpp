@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -72,14 +73,25 @@ const char* kind_of(CURLcode code) {
 }
 
 struct Sink {
+  CURL* curl;
   std::string body;
   uint64_t limit;
   bool exceeded = false;
+  bool sized = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t n = size * count;
+  if (!sink->sized) {
+    // Sized once from the announced length (the encoded one for a gzip body):
+    // a body grown by doubling holds up to twice its size.
+    sink->sized = true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+      sink->body.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(length), sink->limit)));
+    }
+  }
   if (sink->body.size() + n > sink->limit) {
     sink->exceeded = true;
     return 0;  // ends the transfer (CURLE_WRITE_ERROR)
@@ -104,7 +116,7 @@ class CurlHttpClient : public HttpClient {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return Error{request.url + ": Network Error: cannot create an HTTP client"};
     char error_buffer[CURL_ERROR_SIZE] = {0};
-    Sink sink{{}, request.body_limit};
+    Sink sink{curl, {}, request.body_limit};
     curl_slist* headers = nullptr;
     for (const auto& [key, value] : request.headers) {
       headers = curl_slist_append(headers, (key + ": " + value).c_str());

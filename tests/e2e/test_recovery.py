@@ -29,21 +29,13 @@ afterLoad(async () => {
 
 
 def web_processes(pid):
-    """Ids of the program's web content processes (its process group)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
+    """Ids of the program's web content processes (the comm is cut at 15 characters)."""
+    def name(p):
         try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{entry}/comm") as f:
-                name = f.read().strip()
+            return open(f"/proc/{p}/comm").read().strip()
         except OSError:
-            continue
-        if int(fields[2]) == pid and name.startswith("WebKitWebProces"):  # comm is cut at 15 characters
-            found.append(int(entry))
-    return found
+            return ""
+    return [p for p in harness.process_tree(pid) if name(p).startswith("WebKitWebProces")]
 
 
 def readies(run):
