@@ -38,6 +38,10 @@ const std::vector<uint8_t>& enabled_pattern() {
 
 Registry& registry() { return *autostart_env().registry; }
 
+void log_registry_damage() {
+  if (std::optional<std::string> report = registry().take_damage_report()) append_log_line("registry: " + *report);
+}
+
 }  // namespace
 
 const AutostartEnv& autostart_env() {
@@ -57,7 +61,7 @@ void set_autostart_env_for_testing(const AutostartEnv* env) { g_test_env = env; 
 Result<std::string> autostart_command() {
   Result<std::string> path = autostart_env().executable_path();
   if (!path.ok()) return path;
-  return "\"" + utf8_lossy(path.value()) + "\" " + kAutostartFlag;
+  return quote_run_argument(utf8_lossy(path.value())) + " " + kAutostartFlag;
 }
 
 std::optional<std::string> read_run_value() {
@@ -121,12 +125,17 @@ Status set_autostart(bool on) {
   return Status::Ok();
 }
 
-void autostart_get(const Invoke& invoke) { invoke.resolve(Json(autostart_enabled())); }
+void autostart_get(const Invoke& invoke) {
+  bool on = autostart_enabled();
+  log_registry_damage();
+  invoke.resolve(Json(on));
+}
 
 void autostart_set(const Invoke& invoke) {
   Result<bool> on = arg_bool(invoke, "on");
   if (!on.ok()) return invoke.reject(on.error());
   Status s = set_autostart(on.value());
+  log_registry_damage();
   if (s.ok()) {
     invoke.resolve(Json(nullptr));
   } else {
@@ -136,6 +145,7 @@ void autostart_set(const Invoke& invoke) {
 
 void repair_autostart_entry() {
   std::optional<std::string> stored = read_run_value();
+  log_registry_damage();
   if (!stored) return;  // never create an entry the user did not ask for
   Result<std::string> command = autostart_command();
   if (!command.ok() || *stored == command.value()) return;

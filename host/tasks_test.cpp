@@ -70,7 +70,10 @@ TEST_F(TasksTest, memory_is_given_back_once_when_a_burst_of_tasks_is_over) {
     ASSERT_TRUE(await_answer(call.resolver));
     EXPECT_EQ(call.resolver->value(), Json(std::string(1 << 20, 'b')));
   }
-  for (int i = 0; i < 200000 && releases == 0; ++i) std::this_thread::yield();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (releases == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(releases, 1);
 }
 

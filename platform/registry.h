@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ class Registry {
   virtual ~Registry() = default;
   virtual Result<std::unique_ptr<RegistryKey>> open_key(const std::string& path,
                                                         RegistryAccess access) = 0;
+  // Once, for the log: what a store that found its file damaged did about it
+  // (kept it aside and started from empty). Nothing otherwise.
+  virtual std::optional<std::string> take_damage_report() { return std::nullopt; }
 };
 
 // The keys of the sign-in entry: the Run key and the key where the user's
@@ -71,6 +75,12 @@ inline constexpr const char* kStartupApprovedRunKeyPath =
 // The form in which key paths and value names are stored and compared:
 // ASCII letters in lower case, every other byte as it is.
 std::string registry_fold_case(std::string text);
+
+// One argument of a Run command, quoted so that Windows' splitting rules give
+// it back whole: a quote in it is written \", and backslashes just before a
+// quote (or before the closing one) are doubled. Text with neither reads
+// "text".
+std::string quote_run_argument(const std::string& arg);
 
 // The running program's registry (a file in the user's configuration folder
 // on Linux).

@@ -27,11 +27,32 @@ std::vector<std::string> split_run_command(const std::string& command) {
   std::string current;
   bool in_quotes = false;
   bool have = false;
+  size_t backslashes = 0;
   for (char c : command) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
     if (c == '"') {
-      in_quotes = !in_quotes;
+      // 2n backslashes before a quote are n backslashes and the quote
+      // toggles; 2n + 1 are n backslashes and a literal quote.
+      current.append(backslashes / 2, '\\');
+      bool literal = backslashes % 2 == 1;
+      backslashes = 0;
       have = true;
-    } else if ((c == ' ' || c == '\t') && !in_quotes) {
+      if (literal) {
+        current += '"';
+      } else {
+        in_quotes = !in_quotes;
+      }
+      continue;
+    }
+    if (backslashes > 0) {
+      current.append(backslashes, '\\');
+      backslashes = 0;
+      have = true;
+    }
+    if ((c == ' ' || c == '\t') && !in_quotes) {
       if (have) args.push_back(current);
       current.clear();
       have = false;
@@ -39,6 +60,10 @@ std::vector<std::string> split_run_command(const std::string& command) {
       current += c;
       have = true;
     }
+  }
+  if (backslashes > 0) {
+    current.append(backslashes, '\\');
+    have = true;
   }
   if (have) args.push_back(current);
   return args;
@@ -78,23 +103,23 @@ std::optional<std::string> desktop_exec_value(const std::vector<std::string>& ar
   return exec;
 }
 
-std::optional<std::string> autostart_desktop_entry(const std::optional<RegistryValue>& run,
-                                                   const std::optional<RegistryValue>& approved) {
-  if (!run || !is_string_type(run->type)) return std::nullopt;
-  if (approved && !approved->data.empty() && approved->data[0] % 2 == 1) return std::nullopt;
+Result<std::optional<std::string>> autostart_desktop_entry(const std::optional<RegistryValue>& run,
+                                                           const std::optional<RegistryValue>& approved) {
+  if (!run || !is_string_type(run->type)) return std::optional<std::string>();
+  if (approved && !approved->data.empty() && approved->data[0] % 2 == 1) return std::optional<std::string>();
   std::string command = utf16le_to_utf8(run->data);
   while (!command.empty() && command.back() == '\0') command.pop_back();
-  if (trim_unicode_white_space(command).empty()) return std::nullopt;
+  if (trim_unicode_white_space(command).empty()) return std::optional<std::string>();
   std::optional<std::string> exec = desktop_exec_value(split_run_command(command));
-  if (!exec) return std::nullopt;
-  return "[Desktop Entry]\n"
+  if (!exec) return Error{kAutostartCommandNotWritable};
+  return std::optional<std::string>("[Desktop Entry]\n"
          "Type=Application\n"
          "Name=zarvel notch\n"
          "Exec=" +
          *exec +
          "\n"
          "Terminal=false\n"
-         "X-GNOME-Autostart-enabled=true\n";
+         "X-GNOME-Autostart-enabled=true\n");
 }
 
 }  // namespace zarvel

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/result.h"
 
 namespace zarvel {
 
 inline constexpr const char* kAutostartDesktopFileName = "zarvel-notch.desktop";
 
-// Splits a Run command into its arguments: blanks separate them except
-// inside double quotes, and the quotes themselves are dropped.
+// Splits a Run command into its arguments as Windows does: blanks separate
+// them except inside double quotes, the quotes themselves are dropped, and a
+// backslash before a quote makes it a literal one (2n backslashes there
+// stand for n).
 std::vector<std::string> split_run_command(const std::string& command);
 
 // The Exec line's value for those arguments, each quoted as desktop entries
@@ -25,8 +28,12 @@ std::vector<std::string> split_run_command(const std::string& command);
 std::optional<std::string> desktop_exec_value(const std::vector<std::string>& args);
 
 // The desktop entry for a Run value and its StartupApproved data (either
-// missing); nothing when no entry should exist.
-std::optional<std::string> autostart_desktop_entry(const std::optional<RegistryValue>& run,
-                                                   const std::optional<RegistryValue>& approved);
+// missing); nothing when no entry should exist. Fails when an entry should
+// exist but its command cannot be written as an Exec line (a control
+// character in it: the desktop entry rules allow none).
+inline constexpr const char* kAutostartCommandNotWritable =
+    "The program cannot be started at sign-in from a path that holds a control character.";
+Result<std::optional<std::string>> autostart_desktop_entry(const std::optional<RegistryValue>& run,
+                                                           const std::optional<RegistryValue>& approved);
 
 }  // namespace zarvel

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/linux/autostart_desktop_entry.h"
+#include "platform/linux/state_file.h"
 
 namespace zarvel {
 namespace {
@@ -120,17 +122,28 @@ FileRegistry::FileRegistry(std::filesystem::path file, std::filesystem::path aut
     : file_(std::move(file)), autostart_dir_(std::move(autostart_dir)) {}
 
 Result<Json> FileRegistry::load() {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return Json::object();
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return Error{std::string(std::strerror(errno))};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Json parsed = Json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object() || !parsed["keys"].is_object()) {
-    return Error{"The registry file " + file_.string() + " is damaged."};
+  Result<StateFile> read = read_state_file(file_);
+  if (!read.ok()) return Error{"The registry file " + file_.string() + " cannot be read: " + read.error()};
+  Json& root = read.value().value;
+  std::optional<std::string> damage = std::move(read.value().damage);
+  auto keys = root.find("keys");
+  if (!damage && !root.empty() && (keys == root.end() || !keys->is_object())) damage = "it holds no keys";
+  if (!damage) return root.empty() ? Json::object() : std::move(*keys);
+  // A damaged file would otherwise block every change for good: it is kept
+  // for whoever wants to look at it, and the store starts from empty.
+  Result<std::filesystem::path> aside = move_damaged_file_aside(file_);
+  if (!aside.ok()) {
+    return Error{"The registry file " + file_.string() + " is damaged (" + *damage +
+                 ") and could not be set aside: " + aside.error()};
   }
-  return parsed["keys"];
+  damage_report_ = "the registry file " + file_.string() + " was damaged (" + *damage + "); kept as " +
+                   aside.value().string() + ", starting from an empty registry";
+  return Json::object();
+}
+
+std::optional<std::string> FileRegistry::take_damage_report() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return std::exchange(damage_report_, std::nullopt);
 }
 
 Status FileRegistry::save(const Json& keys) {
@@ -139,11 +152,13 @@ Status FileRegistry::save(const Json& keys) {
   return write_file_atomically(file_, text + "\n");
 }
 
-Status FileRegistry::mirror(const Json& keys) {
+Result<std::optional<std::string>> FileRegistry::entry_for(const Json& keys) {
+  return autostart_desktop_entry(value_in(keys, kRunKeyPath, "zarvel notch"),
+                                 value_in(keys, kStartupApprovedRunKeyPath, "zarvel notch"));
+}
+
+Status FileRegistry::mirror(const std::optional<std::string>& entry) {
   if (autostart_dir_.empty()) return Status::Ok();
-  std::optional<std::string> entry =
-      autostart_desktop_entry(value_in(keys, kRunKeyPath, "zarvel notch"),
-                              value_in(keys, kStartupApprovedRunKeyPath, "zarvel notch"));
   std::filesystem::path file = autostart_dir_ / kAutostartDesktopFileName;
   if (entry) return write_file_atomically(file, *entry);
   std::error_code ec;
@@ -165,13 +180,16 @@ Status FileRegistry::change(const std::string& path, const std::string& name,
   } else if (key.erase(registry_fold_case(name)) == 0) {
     return Error{kRegistryNotFound};
   }
+  std::string p = registry_fold_case(path);
+  bool mirrored = p == registry_fold_case(kRunKeyPath) || p == registry_fold_case(kStartupApprovedRunKeyPath);
+  // Checked before anything is saved: a sign-in entry that cannot be written
+  // must not be reported, or stored, as on.
+  Result<std::optional<std::string>> entry = std::optional<std::string>();
+  if (mirrored) entry = entry_for(keys);
+  if (!entry.ok()) return entry.status();
   Status saved = save(keys);
   if (!saved.ok()) return saved;
-  std::string p = registry_fold_case(path);
-  if (p == registry_fold_case(kRunKeyPath) || p == registry_fold_case(kStartupApprovedRunKeyPath)) {
-    return mirror(keys);
-  }
-  return Status::Ok();
+  return mirrored ? mirror(entry.value()) : Status::Ok();
 }
 
 Result<std::unique_ptr<RegistryKey>> FileRegistry::open_key(const std::string& path,

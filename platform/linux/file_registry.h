@@ -22,18 +22,24 @@ class FileRegistry : public Registry {
 
   Result<std::unique_ptr<RegistryKey>> open_key(const std::string& path,
                                                 RegistryAccess access) override;
+  std::optional<std::string> take_damage_report() override;
 
  private:
   friend class FileRegistryKey;
-  // The stored keys; fails when the file exists but cannot be read or parsed
-  // (then nothing is written over it).
+  // The stored keys; fails when the file exists but cannot be read (then
+  // nothing is written over it). A damaged file (empty, too large, too deep,
+  // not the registry's JSON) is renamed aside and reads as empty.
   Result<Json> load();
   Status save(const Json& keys);
-  Status mirror(const Json& keys);
+  // The sign-in entry the keys call for (see autostart_desktop_entry), and
+  // writing or removing it.
+  static Result<std::optional<std::string>> entry_for(const Json& keys);
+  Status mirror(const std::optional<std::string>& entry);
   Status change(const std::string& path, const std::string& name,
                 const std::optional<RegistryValue>& value);
 
   std::mutex mu_;
+  std::optional<std::string> damage_report_;
   std::filesystem::path file_;
   std::filesystem::path autostart_dir_;
 };
