@@ -101,15 +101,34 @@ export function fmtBytes(b) {
 
 export const fmtSpeed = (bps) => fmtBytes(bps) + "/s";
 
+// Setting up a locale formatter costs far more than formatting with one, and
+// the resting pill formats the date on every render: one formatter per set of
+// options, kept for the page's lifetime (the sets are a handful of literals).
+const formatters = new Map();
+
+function formatted(date, options, fallback) {
+  if (Number.isNaN(date.getTime())) return fallback.call(date, LOCALE, options); // "Invalid Date"
+  const key = JSON.stringify(options);
+  let format = formatters.get(key);
+  if (!format) formatters.set(key, (format = new Intl.DateTimeFormat(LOCALE, options)));
+  return format.format(date);
+}
+
+const TIME_OPTIONS = Object.freeze({ hour: "numeric", minute: "2-digit" });
+const DATE_FIELDS = ["weekday", "year", "month", "day", "dateStyle", "timeStyle"];
+
 export function fmtTime(d) {
   const date = d instanceof Date ? d : new Date(d);
   if (settings.clock24) return `${pad(date.getHours())}:${pad(date.getMinutes())}`;
-  return date.toLocaleTimeString(LOCALE, { hour: "numeric", minute: "2-digit" });
+  return formatted(date, TIME_OPTIONS, Date.prototype.toLocaleTimeString);
 }
 
 export function fmtDate(d, options = { weekday: "short", month: "short", day: "numeric" }) {
   const date = d instanceof Date ? d : new Date(d);
-  return date.toLocaleDateString(LOCALE, options);
+  // As toLocaleDateString: options without a date field still show the date.
+  const full = DATE_FIELDS.some((f) => options[f] !== undefined) ? options
+    : { ...options, year: "numeric", month: "numeric", day: "numeric" };
+  return formatted(date, full, Date.prototype.toLocaleDateString);
 }
 
 // ---- colours -----------------------------------------------------------------
