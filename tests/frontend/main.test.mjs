@@ -140,11 +140,14 @@ test("hotkeys: the toggle opens and collapses even a pinned panel; app keys take
   await host.emit("hotkey", "toggle");
   assert.equal((await islandState(page)).mode, "idle");
 
-  // "app-" with one digit launches (nothing here) and leaves a pause alone.
+  // "app-" with one digit launches the third shortcut and leaves a pause alone.
   await host.emit("tray", "pause");
   await host.emit("hotkey", "app-3");
   assert.equal(await storeState(page, "paused"), true);
-  assert.equal((await islandState(page)).mode, "idle");
+  assert.notEqual((await islandState(page)).mode, "expanded");
+  assert.deepEqual((await host.invokes("launch_app")).map((i) => i.args.target), [
+    "shell:AppsFolder\\Microsoft.WindowsCalculator_8wekyb3d8bbwe!App",
+  ]);
   // Two digits are no app key: it ends the pause and toggles the panel.
   await host.emit("hotkey", "app-12");
   assert.equal(await storeState(page, "paused"), false);

@@ -2,6 +2,9 @@
 
 import { invoke } from "../bridge.js";
 
+/** The built-in address of the update feed. */
+export const UPDATE_FEED = "https://zarvel-notch.app/update.json";
+
 /** The update state shared with the start-up module and the settings panel. */
 export const update = {
   current: "1.0.0",
@@ -27,6 +30,17 @@ export async function installUpdate() {}
 
 /** Puts the latest offer off. */
 export function dismissUpdate() {}
+
+// Major, minor and patch as numbers; enough for the stand-in's offers.
+const versionParts = (v) => String(v ?? "").replace(/^v/, "").split("-")[0].split(".").map(Number);
+
+/** Whether the latest version read is newer than the running one. */
+export function updateAvailable() {
+  if (!update.latest) return false;
+  const [a, b] = [versionParts(update.latest.version), versionParts(update.current)];
+  for (let i = 0; i < 3; i++) if ((a[i] || 0) !== (b[i] || 0)) return (a[i] || 0) > (b[i] || 0);
+  return false;
+}
 
 /** Whether this copy can install an update by itself. */
 export function canSelfUpdate() {
