@@ -329,6 +329,11 @@ function drawPeekPart(p) {
 // ---- page state -----------------------------------------------------------------------
 
 const lastSlot = { left: null, center: null, right: null };
+// The parts each slot and the peek row were last drawn from. The idle pill
+// renders on every tick and every system sample; drawing is skipped while the
+// parts stay the same, so a resting pill builds no elements it would throw away.
+const lastSlotParts = { left: null, center: null, right: null };
+let lastPeekParts = null;
 let lastPeekHtml = null;
 let lastFontKey = null;
 let measuredFontKey = null;
@@ -386,6 +391,9 @@ export function renderIdle() {
   for (const name of ["left", "center", "right"]) {
     const slot = layer.querySelector(".slot." + name);
     if (!slot) continue;
+    const drawn = JSON.stringify(parts[name]);
+    if (drawn === lastSlotParts[name]) continue;
+    lastSlotParts[name] = drawn;
     const { row, html } = fillSlot(parts[name]);
     if (html === lastSlot[name]) continue;
     lastSlot[name] = html;
@@ -426,6 +434,10 @@ function renderPeek(now) {
   const row = document.querySelector("#island .peek-row");
   if (!row) return;
   const parts = peekParts(modelInput(now));
+  const key = fontKey();
+  const drawn = JSON.stringify(parts);
+  if (drawn === lastPeekParts && key === lastFontKey) return;
+  lastPeekParts = drawn;
   const frag = h("div");
   parts.forEach((p, i) => {
     if (i > 0) frag.append(h("span.sep"));
@@ -433,7 +445,6 @@ function renderPeek(now) {
     if (el) frag.append(el);
   });
   const html = frag.innerHTML;
-  const key = fontKey();
   if (html === lastPeekHtml && key === lastFontKey) return;
   const structural = lastPeekHtml === null || key !== lastFontKey || structuralChange(lastPeekHtml, html);
   lastPeekHtml = html;

@@ -121,6 +121,28 @@ test("a ticking clock re-renders the peek row without measuring it again", async
   assert.equal(await t.page.evaluate(() => document.getElementById("island").style.getPropertyValue("--peek-w")), `${peekW}px`);
 });
 
+test("system samples that change nothing it shows leave the island's elements untouched", async () => {
+  // A write of an equal value still costs the page a style pass and a frame.
+  const t = await mount();
+  await t.page.evaluate(() => {
+    window.touched = [];
+    new MutationObserver((records) => {
+      for (const r of records) window.touched.push(`${r.type} ${r.target.className || r.target.parentElement?.className}`);
+    }).observe(document.getElementById("island"), { subtree: true, childList: true, attributes: true, characterData: true });
+  });
+  const sample = (i, extra) => ({ cpu: 10 + i, mem: 40 + i, net_rx: 1000 * i, net_tx: 500, idle: i, mic: [], cam: [],
+    battery: { has: false }, app: "Terminal", fullscreen: false, ...extra });
+  for (let i = 0; i < 5; i++) {
+    await t.page.evaluate((s) => window.put("sys", s), sample(i));
+    await t.run(1000);
+  }
+  assert.deepEqual(await t.page.evaluate(() => window.touched), []);
+
+  await t.page.evaluate((s) => window.put("sys", s), sample(6, { mic: ["Zoom"] }));
+  assert.deepEqual((await t.view()).right, ["dot pulse"]);
+  assert.ok((await t.page.evaluate(() => window.touched.length)) > 0);
+});
+
 test("the clock-on-minute flash lasts 4 s after each minute change", async () => {
   const t = await mount();
   await t.page.evaluate(() => window.S.setSetting("clockOnMinute", true));
