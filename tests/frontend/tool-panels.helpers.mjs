@@ -1,5 +1,6 @@
 // Opens one of the tool panels (misc, timer, to-do, notes, calculator) in the real page with the
-// fake host, its feature switched on and the island expanded on its tab.
+// fake host, its feature switched on and the island held open on its tab (so the panel keeps
+// ticking while the fake clock runs).
 
 import { openMain } from "./main.helpers.mjs";
 
@@ -13,7 +14,7 @@ export async function showPanel(page, id) {
   await page.evaluate(async (tab) => {
     const { setFeature, featureOn } = await import("/js/store.js");
     if (!featureOn(tab)) setFeature(tab, true);
-    (await import("/js/island.js")).expand(tab);
+    (await import("/js/island.js")).openSticky(tab);
   }, id);
   await page.locator(`.panel-${id}.on`).waitFor();
 }
