@@ -7,19 +7,16 @@
 #include "desk/apps.h"
 #include "desk/clip_image_commands.h"
 #include "desk/shelf.h"
+#include "desk/update.h"
 #include "desk/web_fetch.h"
+#include "host/exit.h"
+#include "host/log.h"
 #include "host/command_args.h"
-#include "host/pending.h"
 #include "platform/services.h"
+#include "platform/thread.h"
 
 namespace zarvel {
 namespace {
-
-// A body whose unit is not built yet: the task still checks the arguments
-// first, so the page sees the same argument errors as later.
-TaskBody pending_body(std::string command) {
-  return [command] { return Result<OrderedJson>(Error{not_available_yet_text(command)}); };
-}
 
 Result<TaskBody> clip_set_image_task(const Invoke& invoke) {
   auto id = arg_whole(invoke, "id", 0, kU32Max);
@@ -71,6 +68,27 @@ Result<TaskBody> app_icons_task(const Invoke& invoke) {
   });
 }
 
+// Runs the update with the real machine and this application's events,
+// log and exit.
+Status install_update_for(const AppHandlePtr& app, const std::string& url, const std::string& sha256,
+                          const std::string& version, bool portable) {
+  UpdateEnv env{system_http_client(),
+                system_clock(),
+                *platform_services().os,
+                *platform_services().processes,
+                [app](const std::string& event, const std::string& payload) { (void)app->emit(event, payload); },
+                [](const std::string& line) { append_log_line(line); },
+                [app](std::chrono::milliseconds delay) {
+                  // The thread is never joined: the process ends through it.
+                  (void)spawn_detached([app, delay] {
+                    system_clock().sleep(delay);
+                    stop_brightness_helper();
+                    app_exit(app, 0);
+                  });
+                }};
+  return install_update(env, url, sha256, version, portable);
+}
+
 Result<TaskBody> update_install_task(const Invoke& invoke) {
   if (!invoke.app()) return Error{argument_error(invoke, "app", "the application handle is not available")};
   for (const char* key : {"url", "sha256", "version"}) {
@@ -79,7 +97,14 @@ Result<TaskBody> update_install_task(const Invoke& invoke) {
   }
   auto portable = arg_optional_bool(invoke, "portable");
   if (!portable.ok()) return Error{portable.error()};
-  return pending_body(invoke.command());
+  // Only an explicit true takes the portable path.
+  return TaskBody([app = invoke.app(), url = arg_text(invoke, "url").value(), sha256 = arg_text(invoke, "sha256").value(),
+                   version = arg_text(invoke, "version").value(),
+                   portable = portable.value().value_or(false)]() -> Result<OrderedJson> {
+    Status installed = install_update_for(app, url, sha256, version, portable);
+    if (!installed.ok()) return Error{installed.error()};
+    return OrderedJson(nullptr);
+  });
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,10 +49,39 @@ struct HttpResponse {
   bool body_exceeded = false;
 };
 
+// What a streamed response tells before its body; a header the server did
+// not send is absent.
+struct HttpResponseStart {
+  long status = 0;
+  std::optional<std::string> content_length;
+  std::optional<std::string> content_encoding;
+};
+
+// The receiving side of a streamed GET. An error from either call ends the
+// transfer, and `get_streamed` answers that error unchanged.
+class HttpBodyReader {
+ public:
+  virtual ~HttpBodyReader() = default;
+  // Once, before the first piece (also for an empty body), and only for a
+  // status below 400.
+  virtual Status on_start(const HttpResponseStart& start) = 0;
+  // The next piece of the body as it arrives, at most 64 KiB; undecoded when
+  // the request names its own Accept-Encoding.
+  virtual Status on_piece(std::string_view piece) = 0;
+};
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
   virtual Result<HttpResponse> get(const HttpRequest& request) = 0;
+  // The same request with the body handed to `reader` as it arrives
+  // (`body_limit` is the reader's business). Errors are those of `get`; a
+  // connection closed before the announced length ends the body normally,
+  // so the reader compares lengths itself.
+  virtual Status get_streamed(const HttpRequest& request, HttpBodyReader& reader) {
+    (void)reader;
+    return Error{request.url + ": Network Error: streaming is not available"};
+  }
 };
 
 // The process-wide real client.

@@ -15,4 +15,7 @@ std::string unicode_lower(std::string_view text);
 // The first character upper-cased, the rest unchanged.
 std::string unicode_upper_first(std::string_view text);
 
+// For protocol words (schemes, header values): only A-Z and a-z pair up.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 }  // namespace zarvel

@@ -107,41 +107,108 @@ bool names_header(const HttpRequest& request, const char* name) {
   return false;
 }
 
+// The options every request shares; `headers` must outlive the transfer.
+void configure(CURL* curl, const HttpRequest& request, curl_slist* headers, char* error_buffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  // A redirect may not leave the web: no file://, ftp:// or other schemes.
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30'000L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  if (!names_header(request, "Accept-Encoding") && !names_header(request, "Range")) {
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+  }
+  // libcurl would read the proxy variables itself, in its own order and with
+  // NO_PROXY: the choice is made here instead, and "" means no proxy.
+  std::optional<std::string> proxy = proxy_from_environment();
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+}
+
+curl_slist* header_list(const HttpRequest& request) {
+  curl_slist* headers = nullptr;
+  for (const auto& [key, value] : request.headers) {
+    headers = curl_slist_append(headers, (key + ": " + value).c_str());
+  }
+  return headers;
+}
+
+std::string transfer_error_text(CURLcode code, const std::string& url, const char* error_buffer) {
+  std::string text;
+  if (code != CURLE_URL_MALFORMAT) text = url + ": ";
+  text += kind_of(code);
+  if (error_buffer[0] != '\0') text += std::string(": ") + error_buffer;
+  text += std::string(": ") + curl_easy_strerror(code);
+  return text;
+}
+
+std::string status_error_text(long status, const std::string& final_url, long redirects, const HttpRequest& request) {
+  std::string text = final_url + ": status code " + std::to_string(status);
+  if (redirects > 0) text += " (redirected from " + request.url + ")";
+  return text;
+}
+
+void init_curl_once() {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::optional<std::string> last_header(CURL* curl, const char* name) {
+  curl_header* header = nullptr;
+  if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return std::nullopt;
+  return std::string(header->value);
+}
+
+struct StreamState {
+  CURL* curl;
+  HttpBodyReader* reader;
+  bool started = false;
+  long bad_status = 0;    // a status of 400 or above, seen at the first piece
+  Status reader_failure;  // what the reader answered when it ended the transfer
+};
+
+Status start_stream(StreamState& state) {
+  state.started = true;
+  HttpResponseStart start;
+  curl_easy_getinfo(state.curl, CURLINFO_RESPONSE_CODE, &start.status);
+  start.content_length = last_header(state.curl, "Content-Length");
+  start.content_encoding = last_header(state.curl, "Content-Encoding");
+  return state.reader->on_start(start);
+}
+
+size_t on_stream_piece(char* data, size_t size, size_t count, void* user) {
+  auto* state = static_cast<StreamState*>(user);
+  size_t n = size * count;
+  if (!state->started) {
+    long status = 0;
+    curl_easy_getinfo(state->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) {
+      state->bad_status = status;
+      return 0;
+    }
+    state->reader_failure = start_stream(*state);
+    if (!state->reader_failure.ok()) return 0;
+  }
+  state->reader_failure = state->reader->on_piece(std::string_view(data, n));
+  return state->reader_failure.ok() ? n : 0;
+}
+
 class CurlHttpClient : public HttpClient {
  public:
   Result<HttpResponse> get(const HttpRequest& request) override {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
+    init_curl_once();
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return Error{request.url + ": Network Error: cannot create an HTTP client"};
     char error_buffer[CURL_ERROR_SIZE] = {0};
     Sink sink{curl, {}, request.body_limit};
-    curl_slist* headers = nullptr;
-    for (const auto& [key, value] : request.headers) {
-      headers = curl_slist_append(headers, (key + ": " + value).c_str());
-    }
-
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    // A redirect may not leave the web: no file://, ftp:// or other schemes.
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30'000L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-    if (!names_header(request, "Accept-Encoding") && !names_header(request, "Range")) {
-      curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
-    }
-    // libcurl would read the proxy variables itself, in its own order and with
-    // NO_PROXY: the choice is made here instead, and "" means no proxy.
-    std::optional<std::string> proxy = proxy_from_environment();
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy ? proxy->c_str() : "");
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    curl_slist* headers = header_list(request);
+    configure(curl, request, headers, error_buffer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
@@ -161,21 +228,46 @@ class CurlHttpClient : public HttpClient {
       response.body = std::move(sink.body);
       return response;
     }
-    if (code != CURLE_OK) {
-      std::string text;
-      if (code != CURLE_URL_MALFORMAT) text = response.final_url + ": ";
-      text += kind_of(code);
-      if (error_buffer[0] != '\0') text += std::string(": ") + error_buffer;
-      text += std::string(": ") + curl_easy_strerror(code);
-      return Error{text};
-    }
-    if (response.status >= 400) {
-      std::string text = response.final_url + ": status code " + std::to_string(response.status);
-      if (redirects > 0) text += " (redirected from " + request.url + ")";
-      return Error{text};
-    }
+    if (code != CURLE_OK) return Error{transfer_error_text(code, response.final_url, error_buffer)};
+    if (response.status >= 400) return Error{status_error_text(response.status, response.final_url, redirects, request)};
     response.body = std::move(sink.body);
     return response;
+  }
+
+  Status get_streamed(const HttpRequest& request, HttpBodyReader& reader) override {
+    init_curl_once();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) return Error{request.url + ": Network Error: cannot create an HTTP client"};
+    char error_buffer[CURL_ERROR_SIZE] = {0};
+    curl_slist* headers = header_list(request);
+    configure(curl, request, headers, error_buffer);
+    StreamState state{curl, &reader};
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 65'536L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_stream_piece);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+
+    CURLcode code = curl_easy_perform(curl);
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string final_url = effective ? effective : request.url;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    long redirects = 0;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+
+    Status result;
+    if (!state.reader_failure.ok()) {
+      result = state.reader_failure;
+    } else if (state.bad_status >= 400 || (code == CURLE_OK && status >= 400)) {
+      result = Error{status_error_text(status, final_url, redirects, request)};
+    } else if (code != CURLE_OK && !(code == CURLE_PARTIAL_FILE && state.started)) {
+      result = Error{transfer_error_text(code, final_url, error_buffer)};
+    } else if (!state.started) {
+      result = start_stream(state);  // an empty body
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return result;
   }
 };
 
