@@ -174,4 +174,6 @@ export function timersPass() {
   }
 }
 
-setInterval(timersPass, POLL_MS);
+// Node hands back a handle that would keep a test runner importing this
+// module alive for ever; a browser hands back a number and has no unref.
+setInterval(timersPass, POLL_MS)?.unref?.();
