@@ -125,6 +125,9 @@ Status download_into(UpdateEnv& env, DownloadWriter& writer, const std::string& 
   request.url = url;
   request.headers = {{"User-Agent", UPDATER_USER_AGENT}, {"Accept-Encoding", "identity"}, {"Cache-Control", "no-cache"}};
   request.timeout = kUpdateDownloadTimeout;
+  // The checksum guards the bytes, but a download handed to plain http by a
+  // redirect would still leave the https the update promises.
+  request.https_only = true;
   Status got = env.http.get_streamed(request, writer);
   if (!got.ok()) {
     if (writer.failed_itself()) return got;

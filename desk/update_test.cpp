@@ -127,6 +127,7 @@ TEST_F(UpdateTest, downloads_with_the_updater_headers_and_reports_progress_in_or
                          {"Accept-Encoding", "identity"},
                          {"Cache-Control", "no-cache"}}));
   EXPECT_EQ(server.requests.at(0).timeout, 600s);
+  EXPECT_TRUE(server.requests.at(0).https_only);
 }
 
 TEST_F(UpdateTest, an_encoded_body_has_no_known_size_and_skips_the_length_check) {

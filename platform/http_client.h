@@ -6,7 +6,10 @@
 // address, used for http and https alike, with no exclusion list; at most 5
 // redirects, each to http or https only; 30 s connect time-out under the
 // request's overall time-out; gzip (and x-gzip) bodies decoded unless the
-// request names its own Accept-Encoding or a Range.
+// request names its own Accept-Encoding or a Range. Certificates are checked
+// against the system's authorities, or against the bundle named by
+// CURL_CA_BUNDLE (else SSL_CERT_FILE) in the environment, as curl and OpenSSL
+// programs do: a company's own authority, or a test's.
 //
 // Safe from any thread; calls share nothing. The real client
 // (platform/linux/curl_http_client.cpp) sits on libcurl.
@@ -40,6 +43,8 @@ struct HttpRequest {
   // The most body bytes (after decoding) kept; more ends the read with
   // `body_exceeded` set.
   uint64_t body_limit = UINT64_MAX;
+  // Refuses plain http, also as the target of a redirect ("Unknown Scheme").
+  bool https_only = false;
 };
 
 struct HttpResponse {

@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr hsetroot xdotool xclip x11-utils xauth dbus-x11
   libpulse-dev pulseaudio pulseaudio-utils
-  imagemagick
+  imagemagick openssl
   zlib1g-dev
   chromium nodejs python3 python3-gi gir1.2-gtk-3.0
   dbus mpv mpv-mpris libnotify-bin python3-dbusmock

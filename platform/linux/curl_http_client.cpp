@@ -45,6 +45,16 @@ std::optional<std::string> proxy_from_environment() {
   return std::nullopt;
 }
 
+// The bundle of trusted authorities named in the environment, the variables
+// curl's own tool reads; nothing means the system's.
+std::optional<std::string> ca_bundle_from_environment() {
+  for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return std::string(value);
+  }
+  return std::nullopt;
+}
+
 const char* kind_of(CURLcode code) {
   switch (code) {
     case CURLE_URL_MALFORMAT:
@@ -114,11 +124,15 @@ void configure(CURL* curl, const HttpRequest& request, curl_slist* headers, char
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  const char* protocols = request.https_only ? "https" : "http,https";
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   // A redirect may not leave the web: no file://, ftp:// or other schemes.
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  if (std::optional<std::string> bundle = ca_bundle_from_environment()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, bundle->c_str());
+  }
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30'000L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   if (!names_header(request, "Accept-Encoding") && !names_header(request, "Range")) {
