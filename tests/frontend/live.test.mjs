@@ -1,6 +1,7 @@
 // Live widgets on the real page with the fake host (its http_get answering per URL) and the
 // fake clock: the rows (values as text, errors, "Loading…" for a widget that is not polled),
-// the polling interval, a change announced only when the text changes, and the timers rebuilt on an edit.
+// the polling interval, a change announced only when the text changes, the timers rebuilt on an edit,
+// and the stopwatch column driving the timer service.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
@@ -58,4 +59,31 @@ test("widgets: polled at their interval, values as text, errors in red, a change
   await run(page, 120_000);
   assert.equal(await polls("."), 0);
   assert.equal(await page.textContent(".panel-live .live-list .empty b"), "No widgets yet");
+});
+
+test("stopwatch: the panel's buttons run the timer service's stopwatch; laps newest first", async () => {
+  const { page } = await openMain(fx, { storage: { "zarvel.settings": JSON.stringify({ city: "", features: { live: true } }) } });
+  await page.evaluate(async () => {
+    const { expand, togglePin } = await import("/js/island.js");
+    expand("live");
+    togglePin(true); // no pointer here: pinned, the island stays open while the clock runs
+  });
+  const q = (sel) => page.textContent(".panel-live " + sel);
+  const laps = () => page.$$eval(".panel-live .sw-lap-row", (els) => els.map((e) => [...e.children].map((c) => c.textContent)));
+  assert.deepEqual([await q(".sw-time"), await q(".sw-start")], ["0:00.00", "Start"]);
+
+  await page.click(".panel-live .sw-start");
+  assert.equal(await q(".sw-start"), "Pause");
+  await run(page, 1_500);
+  await page.click(".panel-live .sw-lap");
+  await run(page, 2_250);
+  await page.click(".panel-live .sw-lap");
+  await page.click(".panel-live .sw-start");
+  assert.deepEqual([await q(".sw-time"), await q(".sw-start")], ["0:03.75", "Resume"]);
+  assert.deepEqual(await laps(), [["Lap 2", "0:02.25   0:03.75"], ["Lap 1", "0:01.50   0:01.50"]]);
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("zarvel.stopwatch")).laps.length), 2, "the service's own record");
+
+  await page.click(".panel-live .sw-reset");
+  await run(page, 250);
+  assert.deepEqual([await q(".sw-time"), await q(".sw-start"), await laps()], ["0:00.00", "Start", []]);
 });

@@ -8,7 +8,8 @@
 import { bus, settings, state } from "../store.js";
 import { h, fmtMs, pad } from "../util.js";
 import { icon } from "../icons.js";
-import * as timers from "../services/timers.js";
+import { emptyState } from "../ui.js";
+import { sw, swElapsed, swToggle, swLap, swReset } from "../services/timers.js";
 
 const SHOWN_LAPS = 20;
 
@@ -17,11 +18,6 @@ export function swText(ms) {
   return fmtMs(ms) + "." + pad(Math.floor((ms % 1000) / 10));
 }
 
-// The stopwatch's controls belong to the timer service; until it offers them the buttons do nothing.
-const run = (name) => () => {
-  if (typeof timers[name] === "function") timers[name]();
-};
-
 export default {
   id: "live",
   title: "Live: stopwatch & widgets",
@@ -29,7 +25,7 @@ export default {
 
   mount(root) {
     this.time = h("div.sw-time.tnum", { text: swText(0) });
-    this.startBtn = h("button.btn.sw-start", { type: "button", onclick: run("swToggle") }, "Start");
+    this.startBtn = h("button.btn.sw-start", { type: "button", onclick: swToggle }, "Start");
     this.laps = h("div.sw-laps");
     this.widgets = h("div.list.live-list");
     root.append(
@@ -39,8 +35,8 @@ export default {
           this.time,
           h("div.row", null, [
             this.startBtn,
-            h("button.btn.sw-lap", { type: "button", onclick: run("swLap") }, "Lap"),
-            h("button.btn.sw-reset", { type: "button", onclick: run("swReset") }, "Reset"),
+            h("button.btn.sw-lap", { type: "button", onclick: swLap }, "Lap"),
+            h("button.btn.sw-reset", { type: "button", onclick: swReset }, "Reset"),
           ]),
           this.laps,
         ]),
@@ -66,11 +62,7 @@ export default {
     const list = Array.isArray(settings.liveWidgets) ? settings.liveWidgets.filter((w) => w && typeof w === "object") : [];
     if (!list.length) {
       this.widgets.replaceChildren(
-        h("div.empty", null, [
-          h("span", { html: icon("live") }),
-          h("b", { text: "No widgets yet" }),
-          h("span", { text: "Add a JSON widget (live scores, server status, crypto prices…) in Settings → Data." }),
-        ]),
+        emptyState("live", "No widgets yet", "Add a JSON widget (live scores, server status, crypto prices…) in Settings → Data."),
       );
       return;
     }
@@ -87,10 +79,7 @@ export default {
   },
 
   paintStopwatch() {
-    // The timer service's record; its stand-in calls it `sw`.
-    const sw = timers.stopwatch || timers.sw || {};
-    const elapsed = timers.swElapsed();
-    this.startBtn.textContent = sw.running ? "Pause" : elapsed > 0 ? "Resume" : "Start";
+    this.startBtn.textContent = sw.running ? "Pause" : swElapsed() > 0 ? "Resume" : "Start";
     this.startBtn.classList.toggle("running", Boolean(sw.running));
     const laps = Array.isArray(sw.laps) ? sw.laps : []; // newest first
     this.laps.replaceChildren(
@@ -104,6 +93,6 @@ export default {
   },
 
   tick() {
-    this.time.textContent = swText(timers.swElapsed());
+    this.time.textContent = swText(swElapsed());
   },
 };
