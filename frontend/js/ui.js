@@ -1,7 +1,7 @@
 // ui: the interactive pieces the panels share: one popup menu at a time inside
 // the expanded island (with its pick list and dropdown button), an animated
-// reordering, drag-to-reorder with the pointer captured through the host, and
-// time and date pickers. Hears the bus events "collapsed" and "open-tab"
+// reordering, drag-to-reorder with the pointer captured through the host, time
+// and date pickers, and the empty state a list shows in place of its rows. Hears the bus events "collapsed" and "open-tab"
 // (both close the open popup); emits none.
 //
 // Labels and titles are outside text as often as not: they go in as text.
@@ -408,4 +408,18 @@ export function datePicker({ value, onChange, cls = "" } = {}) {
   });
   paint();
   return button;
+}
+
+// ---- empty state ---------------------------------------------------------------------
+
+/** What a list shows when it has no rows: an icon (none for null), a bold title and a line
+ * of detail (text, or a list of strings and nodes). `cls` adds classes, e.g. "todo-empty". */
+export function emptyState(iconName, title, detail, cls = "") {
+  const el = h("div.empty", null, [
+    iconName ? h("span", { html: icon(iconName) }) : null,
+    h("b", { text: title }),
+    h("span", null, detail),
+  ]);
+  for (const c of String(cls).split(" ").filter(Boolean)) el.classList.add(c);
+  return el;
 }

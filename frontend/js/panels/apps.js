@@ -14,7 +14,7 @@ import { invoke, isDesktop } from "../bridge.js";
 import { bus, settings, state, load, save } from "../store.js";
 import { h, hashColor } from "../util.js";
 import { icon } from "../icons.js";
-import { sortable } from "../ui.js";
+import { sortable, emptyState } from "../ui.js";
 import { collapse } from "../island.js";
 import { showActivity } from "../activity.js";
 import { isImageUrl } from "../appcolors.js";
@@ -373,7 +373,7 @@ const panel = {
     this.search.value = "";
     setTimeout(() => this.search.focus({ preventScroll: true }), 200);
     if (installed === null) {
-      this.list.replaceChildren(h("div.empty", null, [h("b", { text: "Loading apps…" }), h("span", { text: "Reading your Start menu" })]));
+      this.list.replaceChildren(emptyState(null, "Loading apps…", "Reading your Start menu"));
       if (!this.listing) {
         this.listing = invoke("apps_list")
           .then((r) => (Array.isArray(r) ? r.filter((a) => isRecord(a) && typeof a.target === "string") : []))
@@ -408,13 +408,7 @@ const panel = {
     }
     this.observer.disconnect();
     if (!rows.length) {
-      this.list.replaceChildren(
-        h("div.empty", null, [
-          h("span", { html: icon("search") }),
-          h("b", { text: "No apps found" }),
-          h("span", null, ["Try ", h("b", { text: "Browse…" }), ", or paste a path / website."]),
-        ]),
-      );
+      this.list.replaceChildren(emptyState("search", "No apps found", ["Try ", h("b", { text: "Browse…" }), ", or paste a path / website."]));
       return;
     }
     this.list.replaceChildren(...rows.map((r) => this.pickRow(r)));

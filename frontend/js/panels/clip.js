@@ -9,6 +9,7 @@ import { invoke, send, listen } from "../bridge.js";
 import { featureOn } from "../store.js";
 import { h, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
+import { emptyState } from "../ui.js";
 import { expand } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, row, button, iconButton, coverBg } from "../cards.js";
@@ -255,11 +256,7 @@ export default {
     if (!shown.length) {
       const filtered = query !== "" || this.kind !== "all";
       this.listEl.append(
-        h("div.empty", null, [
-          h("span", { html: icon("clip") }),
-          h("b", { text: filtered ? "No matches" : "Nothing copied yet" }),
-          h("div", { text: "Text you copy (Ctrl+C) and screenshots (Win+Shift+S) show up here." }),
-        ]),
+        emptyState("clip", filtered ? "No matches" : "Nothing copied yet", "Text you copy (Ctrl+C) and screenshots (Win+Shift+S) show up here."),
       );
       return;
     }

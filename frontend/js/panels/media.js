@@ -12,6 +12,7 @@ import { send } from "../bridge.js";
 import { bus, state, featureOn, load, save } from "../store.js";
 import { h, fmtMs, throttle, paintSlider } from "../util.js";
 import { icon } from "../icons.js";
+import { emptyState } from "../ui.js";
 import { coverBg } from "../cards.js";
 import { getLyrics, trackKey, LYRICS_HOST } from "../services/lyrics.js";
 
@@ -88,11 +89,8 @@ export default {
     ]);
     this.info = h("div.media-info", null, [this.titleEl, this.artistEl, this.appEl, this.progress, controls]);
     this.grid = h("div.media", null, [this.art, this.lyrBox, this.info]);
-    this.empty = h("div.empty.media-empty", { hidden: true }, [
-      h("span", { html: icon("music") }),
-      h("b", { text: "Nothing playing" }),
-      h("span", { text: "Play something in Spotify, YouTube, Apple Music, VLC, and more." }),
-    ]);
+    this.empty = emptyState("music", "Nothing playing", "Play something in Spotify, YouTube, Apple Music, VLC, and more.", "media-empty");
+    this.empty.hidden = true;
     root.append(this.grid, this.empty);
 
     this.showLyrics = load("showLyrics", false) === true;

@@ -7,6 +7,7 @@
 import { bus, state, save } from "../store.js";
 import { h, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
+import { emptyState } from "../ui.js";
 import { appColor, appIcon } from "../appcolors.js";
 
 const LEAVE_MS = 180;
@@ -67,9 +68,7 @@ export default {
     this.countEl.textContent = n ? String(n) : "";
     this.clearBtn.hidden = n === 0;
     if (n === 0) {
-      this.listEl.append(
-        h("div.empty", null, [h("span", { html: icon("bell") }), h("b", { text: "No notifications yet" }), h("div", { text: emptyReason() })]),
-      );
+      this.listEl.append(emptyState("bell", "No notifications yet", emptyReason()));
       return;
     }
     for (const entry of list) {

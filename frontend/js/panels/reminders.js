@@ -8,7 +8,7 @@
 import { bus } from "../store.js";
 import { h, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
-import { dropdown, datePicker, timePicker, dateLabel } from "../ui.js";
+import { dropdown, datePicker, timePicker, dateLabel, emptyState } from "../ui.js";
 import { REPEATS, UNITS, reminders, addReminder, removeReminder, persist, nextAfter, repeatLabel, dueAt } from "../services/reminders.js";
 
 const HOUR_MS = 3_600_000;
@@ -139,13 +139,7 @@ export default {
   paint() {
     const now = Date.now();
     if (!reminders.length) {
-      this.list.replaceChildren(
-        h("div.empty", null, [
-          h("span", { html: icon("alarm") }),
-          h("b", { text: "No reminders" }),
-          h("span", { text: "Add one above — pick a time and how often it repeats." }),
-        ]),
-      );
+      this.list.replaceChildren(emptyState("alarm", "No reminders", "Add one above — pick a time and how often it repeats."));
     } else {
       this.list.replaceChildren(...listOrder(reminders).map((r) => this.row(r, now)));
     }

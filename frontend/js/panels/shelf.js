@@ -10,6 +10,7 @@ import { invoke, send, listen, onFileDrag, isDesktop } from "../bridge.js";
 import { bus, state, load, save } from "../store.js";
 import { h, $, hashColor, fmtBytes } from "../util.js";
 import { icon } from "../icons.js";
+import { emptyState } from "../ui.js";
 import { island, expand, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, coverBg } from "../cards.js";
@@ -332,11 +333,7 @@ function render() {
   view.grid.replaceChildren();
   if (!n) {
     view.grid.append(
-      h("div.empty.shelf-empty", null, [
-        h("span", { html: icon("tray") }),
-        h("b", { text: "Shelf is empty" }),
-        h("div", null, ["Drag files onto the notch to keep them here, or click ", h("b", { text: "Add files" }), "."]),
-      ]),
+      emptyState("tray", "Shelf is empty", ["Drag files onto the notch to keep them here, or click ", h("b", { text: "Add files" }), "."], "shelf-empty"),
     );
     return;
   }

@@ -5,7 +5,7 @@
 import { load, save } from "../store.js";
 import { h } from "../util.js";
 import { icon } from "../icons.js";
-import { flip, pickMenu, sortable } from "../ui.js";
+import { flip, pickMenu, sortable, emptyState } from "../ui.js";
 
 export const PRIO = Object.freeze([
   Object.freeze({ name: "No priority", color: "var(--text-3)" }),
@@ -124,13 +124,7 @@ export default {
   paint() {
     this.clearBtn.hidden = !todos.some((t) => t.done);
     if (!todos.length) {
-      this.list.replaceChildren(
-        h("div.empty.todo-empty", null, [
-          h("span", { html: icon("checklist") }),
-          h("b", { text: "No tasks" }),
-          h("span", { text: "Type above and press Enter. Pick a bookmark color for priority." }),
-        ]),
-      );
+      this.list.replaceChildren(emptyState("checklist", "No tasks", "Type above and press Enter. Pick a bookmark color for priority.", "todo-empty"));
       return;
     }
     this.list.replaceChildren(...displayOrder(todos).map((t) => this.row(t)));
