@@ -62,8 +62,8 @@ OrderedJson app_entries_json(const std::vector<AppEntry>& apps) {
   return list;
 }
 
-IconList load_app_icons(const std::vector<std::string>& targets, std::optional<int64_t> size) {
-  return extract_shell_icons_on_new_thread(targets, static_cast<int32_t>(size.value_or(kDefaultAppIconSize)));
+IconList load_app_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, std::optional<int64_t> size) {
+  return extract_shell_icons_on_new_thread(factory, targets, static_cast<int32_t>(size.value_or(kDefaultAppIconSize)));
 }
 
 Status launch_app(AppCatalog& catalog, const std::string& target, const std::optional<std::string>& args) {

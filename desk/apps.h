@@ -15,6 +15,7 @@
 #include "platform/app_catalog.h"
 #include "platform/json.h"
 #include "platform/result.h"
+#include "platform/shell_images.h"
 
 namespace zarvel {
 
@@ -31,7 +32,7 @@ std::vector<AppEntry> list_start_apps(AppCatalog& catalog);
 OrderedJson app_entries_json(const std::vector<AppEntry>& apps);
 
 inline constexpr int32_t kDefaultAppIconSize = 64;
-IconList load_app_icons(const std::vector<std::string>& targets, std::optional<int64_t> size);
+IconList load_app_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, std::optional<int64_t> size);
 
 inline constexpr const char* kEmptyShortcutError = "empty shortcut";
 // %NAME% references in both are expanded first; empty `args` pass none.

@@ -6,6 +6,7 @@
 
 #include "host/test_services.h"
 #include "platform/fake/fake_desk.h"
+#include "platform/fake/fake_shell_images.h"
 
 namespace zarvel {
 namespace {
@@ -57,7 +58,8 @@ TEST_F(LaunchAppTest, ExpandsTrimsAndReportsTheDesktopsFailure) {
 TEST(AppsJson, EntriesKeepTheirFieldOrder) {
   EXPECT_EQ(app_entries_json({{"Files", "shell:AppsFolder\\files"}}).dump(),
             R"([{"name":"Files","target":"shell:AppsFolder\\files"}])");
-  EXPECT_EQ(load_app_icons({}, std::nullopt), IconList{});
+  FakeShellImageFactory factory;
+  EXPECT_EQ(load_app_icons(factory, {}, std::nullopt), IconList{});
 }
 
 }  // namespace

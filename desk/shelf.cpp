@@ -116,8 +116,8 @@ OrderedJson describe_files(const std::vector<std::string>& paths) {
   return list;
 }
 
-Result<OrderedJson> pick_files_dialog() {
-  auto picked = platform_services().file_picker->pick(kPickFilesTitle);
+Result<OrderedJson> pick_files_dialog(FilePicker& picker) {
+  auto picked = picker.pick(kPickFilesTitle);
   if (!picked.ok()) return Error{picked.error()};
   OrderedJson list = OrderedJson::array();
   for (const auto& path : picked.value()) {
@@ -142,11 +142,11 @@ void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event) {
   if (dump_json(payload, &text)) (void)app->emit("file-drag", text);
 }
 
-void start_shelf_drag(const AppHandlePtr& app, std::vector<std::string> paths) {
-  app->run_on_event_loop([app, paths = std::move(paths)] { shelf_drag_out(app, paths); });
+void start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths) {
+  app->run_on_event_loop([&source, app, paths = std::move(paths)] { shelf_drag_out(source, app, paths); });
 }
 
-void shelf_drag_out(const AppHandlePtr& app, const std::vector<std::string>& paths) {
+void shelf_drag_out(FileDragSource& source, const AppHandlePtr& app, const std::vector<std::string>& paths) {
   if (paths.empty()) return emit_drag_end(app, false);
   std::vector<std::string> existing;
   for (const auto& p : paths) {
@@ -160,7 +160,7 @@ void shelf_drag_out(const AppHandlePtr& app, const std::vector<std::string>& pat
   // The page counts on exactly one end per drag, whatever the drag source
   // reports.
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  Status started = platform_services().drag_source->begin(existing, [app, ended](bool dropped) {
+  Status started = source.begin(existing, [app, ended](bool dropped) {
     if (!ended->exchange(true)) emit_drag_end(app, dropped);
   });
   if (!started.ok() && !ended->exchange(true)) fail(started.error());

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drag_source.h"
+#include "platform/file_picker.h"
 #include "platform/framework.h"
 #include "platform/json.h"
 #include "platform/result.h"
@@ -37,17 +39,17 @@ OrderedJson describe_files(const std::vector<std::string>& paths);
 // Title of the dialog that adds files to the shelf.
 inline constexpr const char* kPickFilesTitle = "Add to Shelf";
 // The paths the user chose in the dialog (empty when cancelled), as text.
-Result<OrderedJson> pick_files_dialog();
+Result<OrderedJson> pick_files_dialog(FilePicker& picker);
 
 // Window drag-and-drop listener: one "file-drag" {kind, paths} per event.
 void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event);
 
 // Body of `shelf_drag` after its arguments: queues `shelf_drag_out` on the
 // event loop and returns at once.
-void start_shelf_drag(const AppHandlePtr& app, std::vector<std::string> paths);
+void start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths);
 
 // Drags `paths` out of the window; ends with exactly one "shelf-drag-end"
 // (true when a target took the files). Failures are logged as "dragout: ".
-void shelf_drag_out(const AppHandlePtr& app, const std::vector<std::string>& paths);
+void shelf_drag_out(FileDragSource& source, const AppHandlePtr& app, const std::vector<std::string>& paths);
 
 }  // namespace zarvel

@@ -97,16 +97,16 @@ TEST_F(ShelfTest, OpenAndRevealHandTheWholePathToTheDesktop) {
 
 TEST_F(ShelfTest, PickerAnswersTheChosenPathsAsText) {
   file_picker.answer = std::vector<std::string>{"/home/u/a.txt", "", "/home/u/b\xFF.png"};
-  auto picked = pick_files_dialog();
+  auto picked = pick_files_dialog(file_picker);
   ASSERT_TRUE(picked.ok());
   EXPECT_EQ(picked.value(), OrderedJson::parse("[\"/home/u/a.txt\", \"/home/u/b\\ufffd.png\"]"));
   EXPECT_EQ(file_picker.titles, std::vector<std::string>{"Add to Shelf"});
 
   file_picker.answer = std::vector<std::string>{};  // cancelled
-  EXPECT_EQ(pick_files_dialog().value(), OrderedJson::array());
+  EXPECT_EQ(pick_files_dialog(file_picker).value(), OrderedJson::array());
 
   file_picker.answer = Error{"no display"};
-  EXPECT_EQ(pick_files_dialog().error(), "no display");
+  EXPECT_EQ(pick_files_dialog(file_picker).error(), "no display");
 }
 
 TEST_F(ShelfTest, WindowDragsBecomeFileDragEvents) {

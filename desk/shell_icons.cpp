@@ -72,12 +72,13 @@ IconList extract_shell_icons(ShellImageFactory& factory, const std::vector<std::
   return out;
 }
 
-IconList extract_shell_icons_on_new_thread(const std::vector<std::string>& targets, int32_t size) {
+IconList extract_shell_icons_on_new_thread(ShellImageFactory& factory, const std::vector<std::string>& targets,
+                                           int32_t size) {
   IconList result(targets.size());
   try {
     std::thread worker([&] {
       try {
-        result = extract_shell_icons(shell_image_factory(), targets, size);
+        result = extract_shell_icons(factory, targets, size);
       } catch (const std::exception&) {
         result.assign(targets.size(), std::nullopt);
       }

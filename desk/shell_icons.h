@@ -24,7 +24,8 @@ IconList extract_shell_icons(ShellImageFactory& factory, const std::vector<std::
 
 // The same on a new thread with the installed factory; every entry is
 // nothing when that thread fails.
-IconList extract_shell_icons_on_new_thread(const std::vector<std::string>& targets, int32_t size);
+IconList extract_shell_icons_on_new_thread(ShellImageFactory& factory, const std::vector<std::string>& targets,
+                                           int32_t size);
 
 // Straight alpha from a 32-bit BGRA bitmap, in place: no alpha at all (every
 // A 0) becomes opaque; premultiplied colours (every B, G, R <= A) are divided

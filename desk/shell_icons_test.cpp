@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/linux/libpng_for_tests.h"
 #include "platform/fake/fake_shell_images.h"
 #include "platform/png_codec.h"
 
@@ -40,7 +41,7 @@ Px pixels_of(const std::optional<std::string>& url) {
       png.push_back(uint8_t(acc >> bits));
     }
   }
-  auto img = system_png_codec().decode_rgba(png);
+  auto img = libpng_for_tests().decode_rgba(png);
   EXPECT_TRUE(img.ok());
   return img.ok() ? img.value().pixels : Px{};
 }
@@ -118,8 +119,9 @@ TEST(ExtractShellIcons, AlphaIsFixedAndChannelsSwapped) {
   }
 }
 
-TEST(ExtractShellIcons, OnNewThreadWithoutAnInstalledFactoryGivesNothing) {
-  IconList icons = extract_shell_icons_on_new_thread({"/", "x"}, 32);
+TEST(ExtractShellIcons, OnNewThreadWithAFactoryThatKnowsNoItemGivesNothing) {
+  FakeShellImageFactory f;
+  IconList icons = extract_shell_icons_on_new_thread(f, {"/", "x"}, 32);
   EXPECT_EQ(icons, (IconList{std::nullopt, std::nullopt}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/libpng_for_tests.h"
 #include "platform/png_codec.h"
 
 namespace zarvel {
@@ -25,7 +26,7 @@ TEST(StoredPng, OnePixelIsByteExactAndDecodesToThatPixel) {
   std::vector<uint8_t> png = write_stored_png(1, 1, pixel);
   EXPECT_EQ(png, expected);
 
-  auto decoded = system_png_codec().decode_rgba(png);
+  auto decoded = libpng_for_tests().decode_rgba(png);
   ASSERT_TRUE(decoded.ok()) << decoded.error();
   EXPECT_EQ(decoded.value().width, 1u);
   EXPECT_EQ(decoded.value().pixels, pixel);
@@ -59,7 +60,7 @@ TEST(StoredPng, LargeImageRoundTripsThroughAStandardDecoder) {
   const uint32_t w = 200, h = 100;
   std::vector<uint8_t> pixels(w * h * 4);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + i / 13);
-  auto decoded = system_png_codec().decode_rgba(write_stored_png(w, h, pixels));
+  auto decoded = libpng_for_tests().decode_rgba(write_stored_png(w, h, pixels));
   ASSERT_TRUE(decoded.ok()) << decoded.error();
   EXPECT_EQ(decoded.value().pixels, pixels);
 }

@@ -24,7 +24,7 @@ void remove_quietly(const std::string& path) {
   fs::remove(path, ignored);
 }
 
-std::string system_text(int error_number) { return std::strerror(error_number); }
+std::string errno_text(int error_number) { return std::strerror(error_number); }
 
 bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -54,7 +54,7 @@ class DownloadWriter : public HttpBodyReader {
     total_ = encoded ? 0 : announced_length(start);
     if (total_ > kUpdateMaxBytes) return Error{"the update file is too large"};
     file_ = std::fopen(destination_.c_str(), "wb");
-    if (file_ == nullptr) return Error{"couldn't save the update: " + system_text(errno)};
+    if (file_ == nullptr) return Error{"couldn't save the update: " + errno_text(errno)};
     // One second back, so the first piece is reported at once.
     last_report_ = env_.clock.now() - std::chrono::seconds(1);
     emit_update_progress(env_, "download", 0, total_);
@@ -65,7 +65,7 @@ class DownloadWriter : public HttpBodyReader {
     if (head_.size() < kProgramMagic.size()) head_ += piece.substr(0, kProgramMagic.size() - head_.size());
     digest_.update(piece);
     if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
-      return Error{"couldn't save the update: " + system_text(errno)};
+      return Error{"couldn't save the update: " + errno_text(errno)};
     }
     done_ += piece.size();
     if (done_ > kUpdateMaxBytes) return Error{"the update file is too large"};
@@ -85,9 +85,9 @@ class DownloadWriter : public HttpBodyReader {
     if (std::fflush(file) != 0) {
       const int error = errno;
       std::fclose(file);
-      return Error{"couldn't save the update: " + system_text(error)};
+      return Error{"couldn't save the update: " + errno_text(error)};
     }
-    if (std::fclose(file) != 0) return Error{"couldn't save the update: " + system_text(errno)};
+    if (std::fclose(file) != 0) return Error{"couldn't save the update: " + errno_text(errno)};
     return Status::Ok();
   }
 

@@ -9,8 +9,6 @@ const std::string HTTP_GET_USER_AGENT =
                 "Chrome/126.0 Safari/537.36") +
     " zarvel-vurev/1.0 (+" + kProjectHomepage + ")";
 
-Result<std::string> http_get_text(const std::string& url) { return http_get_text(system_http_client(), url); }
-
 Result<std::string> http_get_text(HttpClient& client, const std::string& url, std::chrono::milliseconds timeout) {
   // Byte for byte and case-sensitive: no other scheme ever reaches the client.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return Error{kHttpGetUrlError};

@@ -23,9 +23,6 @@ inline constexpr uint64_t kHttpGetBodyLimit = 10ull * 1024 * 1024;
 inline constexpr std::chrono::milliseconds kHttpGetTimeout{15'000};
 inline constexpr const char* kHttpGetUrlError = "URL must start with http:// or https://";
 
-Result<std::string> http_get_text(const std::string& url);
-
-// The same on a given client and with a given overall time-out.
 Result<std::string> http_get_text(HttpClient& client, const std::string& url,
                                   std::chrono::milliseconds timeout = kHttpGetTimeout);
 

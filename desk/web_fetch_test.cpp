@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/linux_platform.h"
 #include "desk/stored_png.h"
 #include "desk/web_fetch.h"
 #include "platform/fake/resource_use.h"
@@ -193,15 +194,17 @@ class HttpGetTest : public ::testing::Test {
   }
 
   Result<std::string> get(const std::string& url, std::chrono::milliseconds timeout = 60s) {
-    return http_get_text(system_http_client(), url, timeout);
+    return http_get_text(*client_, url, timeout);
   }
 
   std::map<std::string, std::string> saved_;
+  std::unique_ptr<HttpClient> client_ = make_curl_http_client();
 };
 
 void routes(const SeenRequest& req, int fd) {
   const std::string& t = req.target;
   if (t == "/ok") return (void)send_all(fd, response(200, "hello"));
+  if (t == "/404-big") return (void)send_all(fd, response(404, std::string(11u << 20, 'n')));
   if (t.rfind("/404", 0) == 0) return (void)send_all(fd, response(404, "nope"));
   if (t == "/500") return (void)send_all(fd, response(500, "down"));
   if (t == "/to-500") return (void)send_all(fd, response(302, "", "Location: /500\r\n"));
@@ -268,6 +271,8 @@ TEST_F(HttpGetTest, StatusErrorsNameTheUrlAndTheRedirect) {
     std::optional<std::string> error;  // nothing = success
   } cases[] = {
       {"/404?q=1&x=y", server.base() + "/404?q=1&x=y: status code 404"},
+      // Decided from the headers: a body over the size limit does not hide it.
+      {"/404-big", server.base() + "/404-big: status code 404"},
       {"/to-500", server.base() + "/500: status code 500 (redirected from " + server.base() + "/to-500)"},
       {"/204", std::nullopt},
   };

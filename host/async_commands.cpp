@@ -18,17 +18,17 @@
 namespace zarvel {
 namespace {
 
-Result<TaskBody> clip_set_image_task(const Invoke& invoke) {
+Result<TaskBody> clip_set_image_task(const PlatformServices& env, const Invoke& invoke) {
   auto id = arg_whole(invoke, "id", 0, kU32Max);
   if (!id.ok()) return Error{id.error()};
-  return TaskBody([id = static_cast<uint32_t>(id.value())]() -> Result<OrderedJson> {
-    Status copied = copy_history_image_to_clipboard(id);
+  return TaskBody([&env, id = static_cast<uint32_t>(id.value())]() -> Result<OrderedJson> {
+    Status copied = copy_history_image_to_clipboard(id, *env.clipboard, *env.png);
     if (!copied.ok()) return Error{copied.error()};
     return OrderedJson(nullptr);
   });
 }
 
-Result<TaskBody> clip_save_image_task(const Invoke& invoke) {
+Result<TaskBody> clip_save_image_task(const PlatformServices& env, const Invoke& invoke) {
   auto id = arg_whole(invoke, "id", 0, kU32Max);
   if (!id.ok()) return Error{id.error()};
   auto name = arg_text(invoke, "name");
@@ -40,56 +40,59 @@ Result<TaskBody> clip_save_image_task(const Invoke& invoke) {
   });
 }
 
-Result<TaskBody> http_get_task(const Invoke& invoke) {
+Result<TaskBody> http_get_task(const PlatformServices& env, const Invoke& invoke) {
   auto url = arg_text(invoke, "url");
   if (!url.ok()) return Error{url.error()};
-  return TaskBody([url = std::move(url).value()]() -> Result<OrderedJson> {
-    auto body = http_get_text(url);
+  return TaskBody([&env, url = std::move(url).value()]() -> Result<OrderedJson> {
+    auto body = http_get_text(*env.http, url);
     if (!body.ok()) return Error{body.error()};
     return OrderedJson(std::move(body).value());
   });
 }
 
-Result<TaskBody> pick_files_task(const Invoke&) { return TaskBody(pick_files_dialog); }
-
-Result<TaskBody> apps_list_task(const Invoke&) {
-  return TaskBody([]() -> Result<OrderedJson> { return app_entries_json(list_start_apps(*platform_services().apps)); });
+Result<TaskBody> pick_files_task(const PlatformServices& env, const Invoke&) {
+  return TaskBody([&env] { return pick_files_dialog(*env.file_picker); });
 }
 
-Result<TaskBody> app_icons_task(const Invoke& invoke) {
+Result<TaskBody> apps_list_task(const PlatformServices& env, const Invoke&) {
+  return TaskBody([&env]() -> Result<OrderedJson> { return app_entries_json(list_start_apps(*env.apps)); });
+}
+
+Result<TaskBody> app_icons_task(const PlatformServices& env, const Invoke& invoke) {
   auto targets = arg_text_list(invoke, "targets");
   if (!targets.ok()) return Error{targets.error()};
   auto size = arg_optional_whole(invoke, "size", kI32Min, kI32Max);
   if (!size.ok()) return Error{size.error()};
-  return TaskBody([targets = std::move(targets).value(), size = size.value()]() -> Result<OrderedJson> {
+  return TaskBody([&env, targets = std::move(targets).value(), size = size.value()]() -> Result<OrderedJson> {
     OrderedJson list = OrderedJson::array();
-    for (auto& icon : load_app_icons(targets, size)) list.push_back(icon ? OrderedJson(*icon) : OrderedJson(nullptr));
+    for (auto& icon : load_app_icons(*env.shell_images, targets, size)) list.push_back(icon ? OrderedJson(*icon) : OrderedJson(nullptr));
     return list;
   });
 }
 
-// Runs the update with the real machine and this application's events,
+// Runs the update with the machine of `env` and this application's events,
 // log and exit.
-Status install_update_for(const AppHandlePtr& app, const std::string& url, const std::string& sha256,
-                          const std::string& version, bool portable) {
-  UpdateEnv env{system_http_client(),
-                system_clock(),
-                *platform_services().os,
-                *platform_services().processes,
-                [app](const std::string& event, const std::string& payload) { (void)app->emit(event, payload); },
-                [](const std::string& line) { append_log_line(line); },
-                [app](std::chrono::milliseconds delay) {
-                  // The thread is never joined: the process ends through it.
-                  (void)spawn_detached([app, delay] {
-                    system_clock().sleep(delay);
-                    stop_brightness_helper();
-                    app_exit(app, 0);
-                  });
-                }};
-  return install_update(env, url, sha256, version, portable);
+Status install_update_for(const PlatformServices& env, const AppHandlePtr& app, const std::string& url,
+                          const std::string& sha256, const std::string& version, bool portable) {
+  Clock* clock = env.clock;
+  UpdateEnv update{*env.http,
+                   *env.clock,
+                   *env.os,
+                   *env.processes,
+                   [app](const std::string& event, const std::string& payload) { (void)app->emit(event, payload); },
+                   [](const std::string& line) { append_log_line(line); },
+                   [app, clock](std::chrono::milliseconds delay) {
+                     // The thread is never joined: the process ends through it.
+                     (void)spawn_detached([app, clock, delay] {
+                       clock->sleep(delay);
+                       stop_brightness_helper();
+                       app_exit(app, 0);
+                     });
+                   }};
+  return install_update(update, url, sha256, version, portable);
 }
 
-Result<TaskBody> update_install_task(const Invoke& invoke) {
+Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& invoke) {
   if (!invoke.app()) return Error{argument_error(invoke, "app", "the application handle is not available")};
   for (const char* key : {"url", "sha256", "version"}) {
     auto text = arg_text(invoke, key);
@@ -98,10 +101,10 @@ Result<TaskBody> update_install_task(const Invoke& invoke) {
   auto portable = arg_optional_bool(invoke, "portable");
   if (!portable.ok()) return Error{portable.error()};
   // Only an explicit true takes the portable path.
-  return TaskBody([app = invoke.app(), url = arg_text(invoke, "url").value(), sha256 = arg_text(invoke, "sha256").value(),
+  return TaskBody([&env, app = invoke.app(), url = arg_text(invoke, "url").value(), sha256 = arg_text(invoke, "sha256").value(),
                    version = arg_text(invoke, "version").value(),
                    portable = portable.value().value_or(false)]() -> Result<OrderedJson> {
-    Status installed = install_update_for(app, url, sha256, version, portable);
+    Status installed = install_update_for(env, app, url, sha256, version, portable);
     if (!installed.ok()) return Error{installed.error()};
     return OrderedJson(nullptr);
   });
@@ -109,15 +112,18 @@ Result<TaskBody> update_install_task(const Invoke& invoke) {
 
 }  // namespace
 
-TaskPreparer async_command_task(std::string_view command) {
-  if (command == "clip_set_image") return clip_set_image_task;
-  if (command == "clip_save_image") return clip_save_image_task;
-  if (command == "http_get") return http_get_task;
-  if (command == "pick_files") return pick_files_task;
-  if (command == "apps_list") return apps_list_task;
-  if (command == "app_icons") return app_icons_task;
-  if (command == "update_install") return update_install_task;
-  return nullptr;
+TaskPreparer async_command_task(const PlatformServices& env, std::string_view command) {
+  using Preparer = Result<TaskBody> (*)(const PlatformServices&, const Invoke&);
+  Preparer prepare = nullptr;
+  if (command == "clip_set_image") prepare = clip_set_image_task;
+  if (command == "clip_save_image") prepare = clip_save_image_task;
+  if (command == "http_get") prepare = http_get_task;
+  if (command == "pick_files") prepare = pick_files_task;
+  if (command == "apps_list") prepare = apps_list_task;
+  if (command == "app_icons") prepare = app_icons_task;
+  if (command == "update_install") prepare = update_install_task;
+  if (!prepare) return nullptr;
+  return [&env, prepare](const Invoke& invoke) { return prepare(env, invoke); };
 }
 
 }  // namespace zarvel

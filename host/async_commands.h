@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "host/tasks.h"
+#include "platform/services.h"
 
 namespace zarvel {
 
 // The task of an asynchronous command; null for any other name.
-TaskPreparer async_command_task(std::string_view command);
+TaskPreparer async_command_task(const PlatformServices& env, std::string_view command);
 
 }  // namespace zarvel

@@ -11,9 +11,6 @@ struct Lookup {
 };
 
 Lookup look_up(const Invoke& invoke, std::string_view key) {
-  if (invoke.has_raw_payload()) {
-    return {nullptr, argument_error(invoke, key, "command arguments must be a JSON object, not raw bytes")};
-  }
   auto it = invoke.args().find(std::string(key));
   if (it == invoke.args().end()) return {nullptr, std::nullopt};
   return {&*it, std::nullopt};

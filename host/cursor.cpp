@@ -23,7 +23,7 @@ void forget_hit_rect() {
   HIT_RECT.rect = HitRect{};
 }
 
-void set_hit_rect(const Invoke& invoke) {
+void set_hit_rect(const PlatformServices& env, const Invoke& invoke) {
   HitRect r;
   for (auto [key, field] : {std::pair{"x", &r.x}, {"y", &r.y}, {"w", &r.w}, {"h", &r.h}}) {
     Result<double> v = arg_number(invoke, key);
@@ -183,14 +183,17 @@ void cursor_poll(CursorState& st, const HitRect& rect, CursorIo& io, Clock::Time
   }
 }
 
-void cursor_loop(AppHandlePtr app) {
+void cursor_loop(const PlatformServices& env, AppHandlePtr app) {
   if (!app) return;
   std::shared_ptr<Window> window = main_window(app);
   if (!window) return;
-  Result<std::unique_ptr<PointerInput>> input = open_pointer_input();
+  Result<std::unique_ptr<PointerInput>> input = env.pointer->open();
   if (!input.ok()) return;
-  CursorIo io{app, window, input.value().get(), foreground_covers_vurev, is_move_size_active};
-  Clock& clock = system_clock();
+  DesktopQueries& desktop = *env.desktop;
+  CursorIo io{app, window, input.value().get(),
+              [&desktop](int32_t x0, int32_t x1) { return foreground_covers_vurev(desktop, x0, x1); },
+              [&desktop] { return desktop.move_size_active(); }};
+  Clock& clock = *env.clock;
   CursorState state(clock.now());
   for (;;) {
     clock.sleep(state.next_sleep);

@@ -22,6 +22,7 @@
 
 #include "platform/clock.h"
 #include "platform/framework.h"
+#include "platform/services.h"
 #include "platform/pointer_input.h"
 
 namespace zarvel {
@@ -50,7 +51,7 @@ HitRect read_hit_rect();
 void forget_hit_rect();
 
 // The command: stores the page's report; replies null.
-void set_hit_rect(const Invoke& invoke);
+void set_hit_rect(const PlatformServices& env, const Invoke& invoke);
 
 // The window's geometry as the poller last read it.
 struct WindowGeometry {
@@ -111,6 +112,6 @@ void cursor_poll(CursorState& state, const HitRect& rect, CursorIo& io, Clock::T
 
 // Thread body: ends at once when there is no window "main"; otherwise polls
 // for the life of the process.
-void cursor_loop(AppHandlePtr app);
+void cursor_loop(const PlatformServices& env, AppHandlePtr app);
 
 }  // namespace zarvel

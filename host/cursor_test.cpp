@@ -346,12 +346,12 @@ TEST(SetHitRectTest, stores_the_report_with_reach_and_peek_clamped) {
   };
   for (const auto& c : cases) {
     FakeInvoke inv = make_fake_invoke("set_hit_rect", c.args);
-    set_hit_rect(inv.invoke);
+    set_hit_rect(PlatformServices{}, inv.invoke);
     EXPECT_EQ(inv.resolver->value(), Json(nullptr)) << c.args.dump();
     EXPECT_EQ(read_hit_rect(), c.want) << c.args.dump();
   }
   FakeInvoke bad = make_fake_invoke("set_hit_rect", Json{{"x", 1}, {"y", 2}, {"w", "3"}, {"h", 4}});
-  set_hit_rect(bad.invoke);
+  set_hit_rect(PlatformServices{}, bad.invoke);
   EXPECT_NE(bad.resolver->error_text().find("`w`"), std::string::npos);
   EXPECT_EQ(read_hit_rect(), cases[2].want);  // nothing stored
 }

@@ -20,11 +20,11 @@
 namespace zarvel {
 namespace {
 
-using Handler = void (*)(const Invoke&);
+using Handler = void (*)(const PlatformServices&, const Invoke&);
 
-void app_version(const Invoke& invoke) { invoke.resolve(Json(app_version_text())); }
+void app_version(const PlatformServices& env, const Invoke& invoke) { invoke.resolve(Json(app_version_text())); }
 
-void clip_images(const Invoke& invoke) {
+void clip_images(const PlatformServices& env, const Invoke& invoke) {
   auto on = arg_bool(invoke, "on");
   if (!on.ok()) return invoke.reject(on.error());
   set_clip_images_on(on.value());
@@ -36,41 +36,43 @@ void reply_status(const Invoke& invoke, const Status& status) {
   invoke.resolve(Json(nullptr));
 }
 
-void file_info(const Invoke& invoke) {
+void file_info(const PlatformServices& env, const Invoke& invoke) {
   auto paths = arg_text_list(invoke, "paths");
   if (!paths.ok()) return invoke.reject(paths.error());
   invoke.resolve(describe_files(paths.value()));
 }
 
-void open_path(const Invoke& invoke) {
+void open_path(const PlatformServices& env, const Invoke& invoke) {
   auto path = arg_text(invoke, "path");
   if (!path.ok()) return invoke.reject(path.error());
-  reply_status(invoke, platform_services().file_shell->open(path.value()));
+  reply_status(invoke, env.file_shell->open(path.value()));
 }
 
-void reveal_path(const Invoke& invoke) {
+void reveal_path(const PlatformServices& env, const Invoke& invoke) {
   auto path = arg_text(invoke, "path");
   if (!path.ok()) return invoke.reject(path.error());
-  reply_status(invoke, platform_services().file_shell->reveal(path.value()));
+  reply_status(invoke, env.file_shell->reveal(path.value()));
 }
 
-void shelf_drag(const Invoke& invoke) {
+void shelf_drag(const PlatformServices& env, const Invoke& invoke) {
   if (!invoke.app()) return invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
   auto paths = arg_text_list(invoke, "paths");
   if (!paths.ok()) return invoke.reject(paths.error());
-  start_shelf_drag(invoke.app(), std::move(paths).value());
+  start_shelf_drag(*env.drag_source, invoke.app(), std::move(paths).value());
   invoke.resolve(Json(nullptr));
 }
 
-void launch_app_command(const Invoke& invoke) {
+void launch_app_command(const PlatformServices& env, const Invoke& invoke) {
   auto target = arg_text(invoke, "target");
   if (!target.ok()) return invoke.reject(target.error());
   auto args = arg_optional_text(invoke, "args");
   if (!args.ok()) return invoke.reject(args.error());
-  reply_status(invoke, launch_app(*platform_services().apps, target.value(), args.value()));
+  reply_status(invoke, launch_app(*env.apps, target.value(), args.value()));
 }
 
-void start_task(const Invoke& invoke) { spawn_async_command(invoke, async_command_task(invoke.command())); }
+void start_task(const PlatformServices& env, const Invoke& invoke) {
+  spawn_async_command(invoke, async_command_task(env, invoke.command()));
+}
 
 // Every command of the program. A command whose body is not built yet points
 // at `answer_not_available_yet`; the unit that brings the body replaces it here.
@@ -118,11 +120,11 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
 
 }  // namespace
 
-bool dispatch_command(Invoke invoke) {
+bool dispatch_command(const PlatformServices& env, Invoke invoke) {
   const auto& table = command_table();
   auto it = table.find(invoke.command());
   if (it == table.end()) return false;
-  it->second(invoke);
+  it->second(env, invoke);
   return true;
 }
 

@@ -7,12 +7,13 @@
 #pragma once
 
 #include "platform/framework.h"
+#include "platform/services.h"
 
 namespace zarvel {
 
 // True when the name (exact, case-sensitive) is one of the program's
 // commands; the invoke is then answered, now or by its task. False for any
 // other name: the framework rejects it with its "not found" error.
-bool dispatch_command(Invoke invoke);
+bool dispatch_command(const PlatformServices& env, Invoke invoke);
 
 }  // namespace zarvel

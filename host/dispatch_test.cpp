@@ -23,12 +23,12 @@ TEST_F(DispatchTest, knows_exactly_the_program_commands) {
   // with effects (quit, tray, window) runs.
   for (const char* name : names) {
     auto c = make_fake_invoke(name, Json::object(), nullptr);
-    EXPECT_TRUE(dispatch_command(c.invoke)) << name;
+    EXPECT_TRUE(dispatch_command(env, c.invoke)) << name;
   }
   for (const char* name : {"App_Ready", "APP_READY", "app_read", "app_readyy", "mic_mut", "update_install_",
                            "", "7_bytes", "eighteen_bytes_xyz"}) {
     auto c = make_fake_invoke(name, Json::object(), app);
-    EXPECT_FALSE(dispatch_command(c.invoke)) << name;
+    EXPECT_FALSE(dispatch_command(env, c.invoke)) << name;
     EXPECT_FALSE(c.resolver->answered()) << name;
   }
 }
@@ -63,6 +63,12 @@ TEST_F(DispatchTest, brightness_is_clamped_to_100) {
   EXPECT_EQ(brightness.values, (std::vector<uint8_t>{100, 0, 100}));
 }
 
+TEST_F(DispatchTest, a_brightness_the_system_did_not_take_is_rejected_with_the_reason) {
+  brightness.fail_with = "couldn't set the brightness: no backlight device";
+  EXPECT_EQ(call("brightness_set", R"({"value":40})").resolver->error_text(),
+            "couldn't set the brightness: no backlight device");
+}
+
 TEST_F(DispatchTest, whole_number_ranges_of_the_wider_kinds) {
   auto make = [](const std::string& raw) { return make_fake_invoke("x", Json::parse(R"({"n":)" + raw + "}")).invoke; };
   EXPECT_TRUE(arg_whole(make("4294967295"), "n", 0, kU32Max).ok());
@@ -93,14 +99,6 @@ TEST_F(DispatchTest, first_bad_key_is_named_and_nothing_is_sent) {
   EXPECT_EQ(call("media_cmd", R"({})").resolver->error_text(),
             "invalid args `action` for command `media_cmd`: missing required key");
   EXPECT_FALSE(rx.try_recv().has_value());
-}
-
-TEST_F(DispatchTest, raw_byte_payload_is_an_argument_error) {
-  auto c = make_fake_invoke("sys_detail", Json::object(), app);
-  Invoke raw("sys_detail", Json::object(), c.resolver, app, /*raw_payload=*/true);
-  ASSERT_TRUE(dispatch_command(raw));
-  EXPECT_EQ(c.resolver->error_text().rfind("invalid args `on` for command `sys_detail`", 0), 0u);
-  EXPECT_FALSE(SYS_DETAIL.load());
 }
 
 }  // namespace

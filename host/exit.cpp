@@ -23,7 +23,7 @@ void app_exit(const AppHandlePtr& app, int code) {
   if (app) app->exit(code);
 }
 
-void quit_app(const Invoke& invoke) {
+void quit_app(const PlatformServices& env, const Invoke& invoke) {
   if (!invoke.app()) {
     invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
     return;

@@ -13,6 +13,7 @@
 
 #include "platform/child_process.h"
 #include "platform/framework.h"
+#include "platform/services.h"
 
 namespace zarvel {
 
@@ -31,7 +32,7 @@ void stop_brightness_helper();
 void app_exit(const AppHandlePtr& app, int code);
 
 // The command: stops the helper, asks for exit code 0, replies null.
-void quit_app(const Invoke& invoke);
+void quit_app(const PlatformServices& env, const Invoke& invoke);
 
 // The run-event handler given to the event loop. It also answers the end of
 // the page's web process: the hit rectangle is forgotten and the end logged.

@@ -28,7 +28,7 @@ class ExitTest : public HostTest {
 TEST_F(ExitTest, quit_then_exit_event_stops_the_helper_exactly_once) {
   put_child();
   auto quit = make_fake_invoke("quit_app", Json::object(), app);
-  ASSERT_TRUE(dispatch_command(quit.invoke));
+  ASSERT_TRUE(dispatch_command(env, quit.invoke));
   EXPECT_EQ(terminations, 1);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(app->exit_codes, (std::vector<int>{0}));
@@ -81,14 +81,14 @@ TEST_F(ExitTest, failed_termination_still_empties_the_slot_and_closes_handles) {
 
 TEST_F(ExitTest, quit_with_empty_slot_ends_normally) {
   auto quit = make_fake_invoke("quit_app", Json::object(), app);
-  dispatch_command(quit.invoke);
+  dispatch_command(env, quit.invoke);
   EXPECT_EQ(app->exit_codes, (std::vector<int>{0}));
 }
 
 TEST_F(ExitTest, quit_without_application_handle_is_rejected_and_keeps_running) {
   put_child();
   auto quit = make_fake_invoke("quit_app", Json::object(), nullptr);
-  dispatch_command(quit.invoke);
+  dispatch_command(env, quit.invoke);
   EXPECT_NE(quit.resolver->error_text().find("quit_app"), std::string::npos);
   EXPECT_EQ(terminations, 0);
 }

@@ -34,24 +34,24 @@ bool require_app(const Invoke& invoke) {
 
 }  // namespace
 
-void mic_mute(const Invoke& invoke) {
+void mic_mute(const PlatformServices& env, const Invoke& invoke) {
   AUDIO_COMMAND_TX.send({AudioCommand::Kind::kToggleMicMute, 0.0f});
   reply_null(invoke);
 }
 
-void volume_mute(const Invoke& invoke) {
+void volume_mute(const PlatformServices& env, const Invoke& invoke) {
   AUDIO_COMMAND_TX.send({AudioCommand::Kind::kToggleMute, 0.0f});
   reply_null(invoke);
 }
 
-void volume_set(const Invoke& invoke) {
+void volume_set(const PlatformServices& env, const Invoke& invoke) {
   auto level = arg_number(invoke, "level");
   if (!level.ok()) return invoke.reject(level.error());
   AUDIO_COMMAND_TX.send({AudioCommand::Kind::kSetLevel, to_f32(level.value())});
   reply_null(invoke);
 }
 
-void media_cmd(const Invoke& invoke) {
+void media_cmd(const PlatformServices& env, const Invoke& invoke) {
   auto action = arg_text(invoke, "action");
   if (!action.ok()) return invoke.reject(action.error());
   auto value = arg_optional_number(invoke, "value");
@@ -74,30 +74,33 @@ void media_cmd(const Invoke& invoke) {
   reply_null(invoke);
 }
 
-void brightness_set(const Invoke& invoke) {
+void brightness_set(const PlatformServices& env, const Invoke& invoke) {
   auto value = arg_whole(invoke, "value", 0, kU8Max);
   if (!value.ok()) return invoke.reject(value.error());
   const auto percent = static_cast<uint8_t>(std::min<int64_t>(value.value(), 100));
-  platform_services().brightness->set_percent(percent);
+  // Unlike a helper started and forgotten, the system's answer is known
+  // here: a brightness that could not be set is not reported as set.
+  Status set = env.brightness->set_percent(percent);
+  if (!set.ok()) return invoke.reject(set.error());
   reply_null(invoke);
 }
 
-void sys_detail(const Invoke& invoke) {
+void sys_detail(const PlatformServices& env, const Invoke& invoke) {
   auto on = arg_bool(invoke, "on");
   if (!on.ok()) return invoke.reject(on.error());
   SYS_DETAIL.store(on.value());
   reply_null(invoke);
 }
 
-void clip_set(const Invoke& invoke) {
+void clip_set(const PlatformServices& env, const Invoke& invoke) {
   auto text = arg_text(invoke, "text");
   if (!text.ok()) return invoke.reject(text.error());
-  Status written = platform_services().clipboard->write_text(text.value());
+  Status written = env.clipboard->write_text(text.value());
   if (!written.ok()) return invoke.reject(written.error());
   reply_null(invoke);
 }
 
-void clip_forget(const Invoke& invoke) {
+void clip_forget(const PlatformServices& env, const Invoke& invoke) {
   auto id = arg_optional_whole(invoke, "id", 0, kU32Max);
   if (!id.ok()) return invoke.reject(id.error());
   std::optional<uint32_t> which;
@@ -121,52 +124,52 @@ bool is_openable_https_url(std::string_view url) {
   return true;
 }
 
-void open_url(const Invoke& invoke) {
+void open_url(const PlatformServices& env, const Invoke& invoke) {
   auto url = arg_text(invoke, "url");
   if (!url.ok()) return invoke.reject(url.error());
   const std::string trimmed(trim_unicode_white_space(url.value()));
   if (!is_openable_https_url(trimmed)) return invoke.reject(kOnlyHttpsError);
-  if (auto failure = platform_services().links->open(trimmed)) {
+  if (auto failure = env.links->open(trimmed)) {
     return invoke.reject("couldn't open the link (error " + std::to_string(*failure) + ")");
   }
   reply_null(invoke);
 }
 
-void app_ready(const Invoke& invoke) {
+void app_ready(const PlatformServices& env, const Invoke& invoke) {
   if (!require_app(invoke)) return;
   replay_event_cache(invoke.app());
   reply_null(invoke);
 }
 
-void set_app_hotkeys(const Invoke& invoke) {
+void set_app_hotkeys(const PlatformServices& env, const Invoke& invoke) {
   auto on = arg_bool(invoke, "on");
   if (!on.ok()) return invoke.reject(on.error());
   APP_HOTKEYS.exchange(on.value());
-  // Posted on every call, also without a change: the hotkey thread ignores
+  // Woken on every call, also without a change: the hotkey thread ignores
   // a repeated state, and a thread not yet running reads the flag at start.
-  if (uint64_t thread = HOTKEY_THREAD_ID.load()) post_hotkey_message(thread, on.value());
+  env.hotkeys->wake_with_app_hotkeys(on.value());
   reply_null(invoke);
 }
 
-void set_drag_capture(const Invoke& invoke) {
+void set_drag_capture(const PlatformServices& env, const Invoke& invoke) {
   auto on = arg_bool(invoke, "on");
   if (!on.ok()) return invoke.reject(on.error());
   DRAG_CAPTURE.store(on.value());
   reply_null(invoke);
 }
 
-void set_always_on_top(const Invoke& invoke) {
+void set_always_on_top(const PlatformServices& env, const Invoke& invoke) {
   if (!require_app(invoke)) return;
   auto on = arg_bool(invoke, "on");
   if (!on.ok()) return invoke.reject(on.error());
   ALWAYS_ON_TOP.store(on.value());
   if (auto window = main_window(invoke.app())) (void)window->set_always_on_top(on.value());
-  if (on.value()) reassert_topmost(invoke.app());
+  if (on.value()) reassert_topmost(*env.desktop, invoke.app());
   reply_null(invoke);
 }
 
-void app_installed(const Invoke& invoke) {
-  Os& os = *platform_services().os;
+void app_installed(const PlatformServices& env, const Invoke& invoke) {
+  Os& os = *env.os;
   auto exe = os.executable_path();
   if (!exe.ok()) return invoke.resolve(Json(false));
   // An installed copy has its uninstaller beside it; a portable one does not.

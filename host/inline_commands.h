@@ -11,23 +11,24 @@
 #include <string_view>
 
 #include "platform/framework.h"
+#include "platform/services.h"
 
 namespace zarvel {
 
-void mic_mute(const Invoke& invoke);
-void volume_mute(const Invoke& invoke);
-void volume_set(const Invoke& invoke);
-void media_cmd(const Invoke& invoke);
-void brightness_set(const Invoke& invoke);
-void sys_detail(const Invoke& invoke);
-void clip_set(const Invoke& invoke);
-void clip_forget(const Invoke& invoke);
-void open_url(const Invoke& invoke);
-void app_ready(const Invoke& invoke);
-void set_app_hotkeys(const Invoke& invoke);
-void set_drag_capture(const Invoke& invoke);
-void set_always_on_top(const Invoke& invoke);
-void app_installed(const Invoke& invoke);
+void mic_mute(const PlatformServices& env, const Invoke& invoke);
+void volume_mute(const PlatformServices& env, const Invoke& invoke);
+void volume_set(const PlatformServices& env, const Invoke& invoke);
+void media_cmd(const PlatformServices& env, const Invoke& invoke);
+void brightness_set(const PlatformServices& env, const Invoke& invoke);
+void sys_detail(const PlatformServices& env, const Invoke& invoke);
+void clip_set(const PlatformServices& env, const Invoke& invoke);
+void clip_forget(const PlatformServices& env, const Invoke& invoke);
+void open_url(const PlatformServices& env, const Invoke& invoke);
+void app_ready(const PlatformServices& env, const Invoke& invoke);
+void set_app_hotkeys(const PlatformServices& env, const Invoke& invoke);
+void set_drag_capture(const PlatformServices& env, const Invoke& invoke);
+void set_always_on_top(const PlatformServices& env, const Invoke& invoke);
+void app_installed(const PlatformServices& env, const Invoke& invoke);
 
 // The link test of `open_url` on the trimmed text: "https://" in lower case,
 // 8 to 2047 bytes, printable ASCII only and none of " < > \ ^ ` { | }.

@@ -77,21 +77,12 @@ TEST_F(InlineCommandsTest, flags_are_stored) {
   EXPECT_TRUE(DRAG_CAPTURE.load());
 }
 
-std::vector<std::pair<uint64_t, bool>> g_posted;
-void record_post(uint64_t thread, bool on) { g_posted.emplace_back(thread, on); }
-
-TEST_F(InlineCommandsTest, app_hotkeys_flag_is_posted_once_the_hotkey_thread_runs) {
-  g_posted.clear();
-  set_hotkey_message_poster(record_post);
+TEST_F(InlineCommandsTest, app_hotkeys_set_the_flag_and_wake_the_hotkey_thread_every_time) {
   call("set_app_hotkeys", R"({"on":true})");
-  EXPECT_TRUE(APP_HOTKEYS.load());
-  EXPECT_TRUE(g_posted.empty()) << "no thread yet: only the flag";
-
-  HOTKEY_THREAD_ID = 31;
   call("set_app_hotkeys", R"({"on":true})");
   call("set_app_hotkeys", R"({"on":false})");
   EXPECT_FALSE(APP_HOTKEYS.load());
-  EXPECT_EQ(g_posted, (std::vector<std::pair<uint64_t, bool>>{{31, true}, {31, false}}));
+  EXPECT_EQ(fakes.hotkeys.wakes(), (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(InlineCommandsTest, always_on_top_on_requests_and_reasserts_off_only_requests) {

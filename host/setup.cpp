@@ -7,7 +7,6 @@
 #include "host/log.h"
 #include "host/log_panic.h"
 #include "host/win.h"
-#include "platform/services.h"
 
 namespace zarvel {
 namespace {
@@ -31,7 +30,7 @@ class Starter {
   // Starts `body` with its own clone of the handle; false when no thread.
   bool start(const WorkerBody& body) {
     if (!body) return true;
-    return start_(std::bind(body, clone_app_handle(app_))).ok();
+    return start_(std::bind(body, app_)).ok();
   }
 
   template <class Message>
@@ -42,8 +41,7 @@ class Starter {
     // The receiving end moves into the thread; std::function needs a copyable
     // callable, hence the shared holder.
     auto holder = std::make_shared<Receiver<Message>>(std::move(rx));
-    AppHandlePtr clone = clone_app_handle(app_);
-    return start_([body, holder, clone] { body(clone, std::move(*holder)); }).ok();
+    return start_([body, holder, app = app_] { body(app, std::move(*holder)); }).ok();
   }
 
  private:
@@ -53,8 +51,8 @@ class Starter {
 
 }  // namespace
 
-Status run_setup(const AppHandlePtr& app, const SetupHooks& hooks) {
-  emit_cached(app, "env", Json{{"admin", platform_services().privileges->is_admin()}});
+Status run_setup(const PlatformServices& env, const AppHandlePtr& app, const SetupHooks& hooks) {
+  emit_cached(app, "env", Json{{"admin", env.privileges->is_admin()}});
 
   place_at_top_center(app);
 
@@ -86,8 +84,8 @@ Status run_setup(const AppHandlePtr& app, const SetupHooks& hooks) {
   return Status::Ok();
 }
 
-Status setup_app(const AppHandlePtr& app) {
-  Status s = run_setup(app, default_setup_hooks());
+Status setup_app(const PlatformServices& env, const AppHandlePtr& app) {
+  Status s = run_setup(env, app, default_setup_hooks(env));
   if (!s.ok()) panic(s.error());
   return s;
 }

@@ -13,6 +13,7 @@
 #include "host/state.h"
 #include "platform/framework.h"
 #include "platform/result.h"
+#include "platform/services.h"
 
 namespace zarvel {
 
@@ -42,15 +43,16 @@ struct SetupHooks {
   std::function<Status(std::function<void()>)> start_thread;
 };
 
-// The hooks of the running program.
-SetupHooks default_setup_hooks();
+// The hooks of the running program, each working on `env`, which must
+// outlive the workers.
+SetupHooks default_setup_hooks(const PlatformServices& env);
 
 // Setup with the given hooks. Fails only with "failed to spawn thread" when a
 // thread cannot be started (the caller treats it as fatal).
-Status run_setup(const AppHandlePtr& app, const SetupHooks& hooks);
+Status run_setup(const PlatformServices& env, const AppHandlePtr& app, const SetupHooks& hooks);
 
 // The framework's setup step: `run_setup` with the program's hooks; a thread
 // that cannot be started is a fatal error that ends the process.
-Status setup_app(const AppHandlePtr& app);
+Status setup_app(const PlatformServices& env, const AppHandlePtr& app);
 
 }  // namespace zarvel

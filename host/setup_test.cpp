@@ -59,7 +59,7 @@ class SetupTest : public HostTest {
 
 TEST_F(SetupTest, runs_every_step_in_order) {
   privileges.admin = true;
-  ASSERT_TRUE(run_setup(app, recording_hooks()).ok());
+  ASSERT_TRUE(run_setup(env, app, recording_hooks()).ok());
 
   EXPECT_EQ(app->emitted_snapshot(), (std::vector<EmittedEvent>{{"env", R"({"admin":true})"}}));
   auto calls = app->window->calls_snapshot();
@@ -79,7 +79,7 @@ TEST_F(SetupTest, runs_every_step_in_order) {
 }
 
 TEST_F(SetupTest, env_is_cached_for_every_later_replay) {
-  ASSERT_TRUE(run_setup(app, recording_hooks()).ok());
+  ASSERT_TRUE(run_setup(env, app, recording_hooks()).ok());
   app->emitted.clear();
   replay_event_cache(app);
   EXPECT_EQ(app->emitted_snapshot(), (std::vector<EmittedEvent>{{"env", R"({"admin":false})"}}));
@@ -87,7 +87,7 @@ TEST_F(SetupTest, env_is_cached_for_every_later_replay) {
 
 TEST_F(SetupTest, tray_failure_is_logged_and_retried_while_workers_still_start) {
   tray_result = Error{"no tray host"};
-  ASSERT_TRUE(run_setup(app, recording_hooks()).ok());
+  ASSERT_TRUE(run_setup(env, app, recording_hooks()).ok());
   EXPECT_EQ(log_file.text(), "tray: no tray host\n");
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order[0], "tray");
@@ -98,14 +98,14 @@ TEST_F(SetupTest, tray_failure_is_logged_and_retried_while_workers_still_start) 
 
 TEST_F(SetupTest, window_requests_fail_quietly_and_missing_window_is_skipped) {
   app->window->failing = {"set_ignore_cursor_events", "show", "set_outer_position"};
-  EXPECT_TRUE(run_setup(app, recording_hooks()).ok());
+  EXPECT_TRUE(run_setup(env, app, recording_hooks()).ok());
   app->window = nullptr;
-  EXPECT_TRUE(run_setup(app, recording_hooks()).ok());
+  EXPECT_TRUE(run_setup(env, app, recording_hooks()).ok());
 }
 
 TEST_F(SetupTest, thread_that_cannot_start_fails_setup) {
   threads_left = 3;  // cursor, sys, media start; audio does not
-  Status s = run_setup(app, recording_hooks());
+  Status s = run_setup(env, app, recording_hooks());
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error(), "failed to spawn thread");
   EXPECT_EQ(order.back(), "media");
@@ -115,7 +115,7 @@ TEST_F(SetupTest, unbuilt_workers_are_skipped_but_channels_still_exist) {
   SetupHooks h = recording_hooks();
   h.media_thread_body = nullptr;
   h.build_tray = nullptr;
-  ASSERT_TRUE(run_setup(app, h).ok());
+  ASSERT_TRUE(run_setup(env, app, h).ok());
   EXPECT_EQ(order.front(), "autostart");
   EXPECT_EQ(std::count(order.begin(), order.end(), "media"), 0);
 }
@@ -123,7 +123,7 @@ TEST_F(SetupTest, unbuilt_workers_are_skipped_but_channels_still_exist) {
 TEST_F(SetupTest, channel_slot_is_filled_once) {
   auto [tx, rx] = make_channel<AudioCommand>();
   ASSERT_TRUE(AUDIO_COMMAND_TX.store_if_empty(std::move(tx)));
-  ASSERT_TRUE(run_setup(app, recording_hooks()).ok());
+  ASSERT_TRUE(run_setup(env, app, recording_hooks()).ok());
   AUDIO_COMMAND_TX.send({AudioCommand::Kind::kToggleMicMute, 0});
   EXPECT_TRUE(rx.try_recv().has_value()) << "the first sender stays in its slot";
   EXPECT_FALSE(audio_rx->try_recv().has_value());

@@ -45,16 +45,7 @@ extern std::atomic<bool> ALWAYS_ON_TOP;
 // while set, and clears it itself.
 extern std::atomic<bool> DRAG_CAPTURE;
 // Whether the app hotkeys (Ctrl+Alt+digit) are wanted; the hotkey thread
-// reads it when it starts and is told of changes through its message.
+// reads it once its queue exists and is woken for every later change.
 extern std::atomic<bool> APP_HOTKEYS;
-// The hotkey thread's id for its messages; 0 until that thread runs.
-extern std::atomic<uint64_t> HOTKEY_THREAD_ID;
-
-// Delivers the app-hotkeys message (on or off) to the hotkey thread. The
-// hotkey unit installs it before it publishes HOTKEY_THREAD_ID; until then a
-// post does nothing.
-using HotkeyMessagePoster = void (*)(uint64_t thread_id, bool on);
-void set_hotkey_message_poster(HotkeyMessagePoster poster);
-void post_hotkey_message(uint64_t thread_id, bool on);
 
 }  // namespace zarvel

@@ -157,7 +157,7 @@ TEST_F(TasksTest, argument_errors_come_from_the_task_before_any_body) {
   };
   for (const Case& c : cases) {
     auto call = make_fake_invoke(c.command, c.args, app);
-    ASSERT_TRUE(dispatch_command(call.invoke));
+    ASSERT_TRUE(dispatch_command(env, call.invoke));
     ASSERT_TRUE(await_answer(call.resolver)) << c.command;
     const std::string prefix = std::string("invalid args `") + c.key + "` for command `" + c.command + "`: ";
     EXPECT_EQ(call.resolver->error_text().rfind(prefix, 0), 0u) << call.resolver->error_text();

@@ -74,6 +74,4 @@ void tray_retry_loop(AppHandlePtr app, Clock& clock) {
   }
 }
 
-void tray_retry_loop(AppHandlePtr app) { tray_retry_loop(std::move(app), system_clock()); }
-
 }  // namespace zarvel

@@ -34,6 +34,5 @@ void on_tray_icon_event(const AppHandlePtr& app, const TrayIconEvent& event);
 
 // Tries `build_tray` every 3 s, at most 60 times, logging each failure.
 void tray_retry_loop(AppHandlePtr app, Clock& clock);
-void tray_retry_loop(AppHandlePtr app);
 
 }  // namespace zarvel

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/services.h"
 #include "platform/utf8.h"
 
 namespace zarvel {
@@ -19,13 +18,6 @@ size_t utf16_units(const std::string& valid_utf8) {
     units += (c >= 0xF0) ? 2 : 1;       // four-byte sequences need a surrogate pair
   }
   return units;
-}
-
-bool is_shell_window_class(const std::string& name) {
-  for (const char* shell : SHELL_WINDOW_CLASSES) {
-    if (name == shell) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -55,12 +47,12 @@ void place_at_top_center(const AppHandlePtr& app) {
   (void)window->set_outer_position(target);
 }
 
-void reassert_topmost(const AppHandlePtr& app) {
+void reassert_topmost(DesktopQueries& desktop, const AppHandlePtr& app) {
   auto window = main_window(app);
   if (!window) return;
   auto id = window->native_handle();
   if (!id.ok()) return;
-  platform_services().desktop->raise_to_top(id.value());
+  desktop.raise_to_top(id.value());
 }
 
 bool rect_covers_strip(const ScreenRect& window, int32_t monitor_top, int32_t x0, int32_t x1) {
@@ -71,13 +63,12 @@ bool rect_covers_strip(const ScreenRect& window, int32_t monitor_top, int32_t x0
   return window.right > x0;
 }
 
-uint8_t foreground_covers_vurev(int32_t x0, int32_t x1) {
-  DesktopQueries& desktop = *platform_services().desktop;
+uint8_t foreground_covers_vurev(DesktopQueries& desktop, int32_t x0, int32_t x1) {
   auto front = desktop.foreground_window();
   if (!front) return kCoverNo;
   auto pid = desktop.window_process_id(*front);
   if (pid && *pid == desktop.current_process_id()) return kCoverUnknown;
-  if (is_shell_window_class(window_class_name(*front))) return kCoverNo;
+  if (desktop.is_desktop_shell(*front)) return kCoverNo;
   if (desktop.is_iconic(*front) || !desktop.is_visible(*front)) return kCoverNo;
   auto rect = desktop.window_rect(*front);
   if (!rect) return kCoverNo;
@@ -86,16 +77,8 @@ uint8_t foreground_covers_vurev(int32_t x0, int32_t x1) {
   return rect_covers_strip(*rect, monitor->rect.top, x0, x1) ? kCoverYes : kCoverNo;
 }
 
-bool is_move_size_active() { return platform_services().desktop->move_size_active(); }
-
-std::string window_class_name(NativeWindowId window) {
-  auto name = platform_services().desktop->window_class(window);
-  if (!name) return "";
-  return utf8_lossy(*name);
-}
-
-std::optional<std::string> process_image_path(uint32_t pid) {
-  auto path = platform_services().desktop->process_image_path(pid);
+std::optional<std::string> process_image_path(DesktopQueries& desktop, uint32_t pid) {
+  auto path = desktop.process_image_path(pid);
   if (!path) return std::nullopt;
   std::string text = utf8_lossy(*path);
   if (utf16_units(text) >= kImagePathUnits) return std::nullopt;

@@ -5,7 +5,7 @@
 //
 // Threads: safe from any thread. Window requests made from a worker wait for
 // the event loop's answer; on the event-loop thread they run directly. The
-// desktop queries go through `platform_services().desktop`.
+// desktop queries go through the `DesktopQueries` they are given.
 #pragma once
 
 #include <cstdint>
@@ -17,19 +17,6 @@
 #include "platform/framework.h"
 
 namespace zarvel {
-
-// Classes of the desktop's own surfaces, which never count as covering the
-// island (exact, case-sensitive names).
-inline constexpr const char* SHELL_WINDOW_CLASSES[] = {
-    "Progman",
-    "WorkerW",
-    "Shell_TrayWnd",
-    "Shell_SecondaryTrayWnd",
-    "NotifyIconOverflowWindow",
-    "Windows.UI.Core.CoreWindow",
-    "XamlExplorerHostIslandWindow",
-    "TopLevelWindowForOverflowXamlIsland",
-};
 
 // Answers of `foreground_covers_vurev`.
 inline constexpr uint8_t kCoverNo = 0;
@@ -51,25 +38,21 @@ void place_at_top_center(const AppHandlePtr& app);
 
 // Raises "main" into the top of the always-on-top band again, without
 // moving, sizing or activating it.
-void reassert_topmost(const AppHandlePtr& app);
+void reassert_topmost(DesktopQueries& desktop, const AppHandlePtr& app);
 
 // Whether the window in front covers the island's strip [x0, x1) at the top
-// of the primary monitor: kCoverNo, kCoverYes or kCoverUnknown.
-uint8_t foreground_covers_vurev(int32_t x0, int32_t x1);
+// of the primary monitor: kCoverNo, kCoverYes or kCoverUnknown. The
+// desktop's own surfaces (its background, panels and docks) never cover: the
+// user clicking the desktop must not tuck the island.
+uint8_t foreground_covers_vurev(DesktopQueries& desktop, int32_t x0, int32_t x1);
 
 // The cover rule on its own: a window counts when its top is within 10 px
 // of the monitor's top, it reaches at least 48 px below that top, and it
 // overlaps the strip horizontally.
 bool rect_covers_strip(const ScreenRect& window, int32_t monitor_top, int32_t x0, int32_t x1);
 
-bool is_move_size_active();
-
-// The class name as valid UTF-8 (bad bytes become U+FFFD); empty when it
-// cannot be read.
-std::string window_class_name(NativeWindowId window);
-
 // The full path of the process's executable as valid UTF-8; nothing when the
 // process cannot be inspected or the path is longer than 1023 UTF-16 units.
-std::optional<std::string> process_image_path(uint32_t pid);
+std::optional<std::string> process_image_path(DesktopQueries& desktop, uint32_t pid);
 
 }  // namespace zarvel

@@ -53,11 +53,11 @@ TEST_F(WinTest, place_does_nothing_without_window_monitor_or_size) {
 }
 
 TEST_F(WinTest, reassert_raises_the_main_window_by_its_native_id) {
-  reassert_topmost(app);
+  reassert_topmost(desktop, app);
   app->window->failing = {"native_handle"};
-  reassert_topmost(app);
+  reassert_topmost(desktop, app);
   app->window = nullptr;
-  reassert_topmost(app);
+  reassert_topmost(desktop, app);
   EXPECT_EQ(desktop.raised, (std::vector<NativeWindowId>{0x4200001}));
 }
 
@@ -84,10 +84,16 @@ TEST_F(WinTest, foreground_cover_decision) {
       {"minimised", [](FakeDesktopWindow& w) { w.iconic = true; }, kCoverNo},
       {"invisible", [](FakeDesktopWindow& w) { w.visible = false; }, kCoverNo},
       {"no rectangle", [](FakeDesktopWindow& w) { w.rect.reset(); }, kCoverNo},
-      {"Progman", [](FakeDesktopWindow& w) { w.window_class = "Progman"; }, kCoverNo},
-      {"Shell_TrayWnd", [](FakeDesktopWindow& w) { w.window_class = "Shell_TrayWnd"; }, kCoverNo},
-      {"CoreWindow", [](FakeDesktopWindow& w) { w.window_class = "Windows.UI.Core.CoreWindow"; }, kCoverNo},
-      {"class differs in case", [](FakeDesktopWindow& w) { w.window_class = "progman"; }, kCoverYes},
+      // The desktop background is active and full-screen at 0,0 once the
+      // user clicks it; a top panel reaches into the strip too.
+      {"desktop background", [](FakeDesktopWindow& w) {
+         w.desktop_shell = true;
+         w.rect = ScreenRect{0, 0, 1920, 1080};
+       }, kCoverNo},
+      {"top panel", [](FakeDesktopWindow& w) {
+         w.desktop_shell = true;
+         w.rect = ScreenRect{0, 0, 1920, 48};
+       }, kCoverNo},
       {"our own window", [](FakeDesktopWindow& w) { w.pid = 1000; }, kCoverUnknown},
   };
   for (const Case& c : cases) {
@@ -95,27 +101,20 @@ TEST_F(WinTest, foreground_cover_decision) {
     c.script(w);
     desktop.windows = {{kFront, w}};
     desktop.foreground = kFront;
-    EXPECT_EQ(foreground_covers_vurev(x0, x1), c.expected) << c.name;
+    EXPECT_EQ(foreground_covers_vurev(desktop, x0, x1), c.expected) << c.name;
   }
   desktop.foreground.reset();
-  EXPECT_EQ(foreground_covers_vurev(x0, x1), kCoverNo) << "no foreground window";
+  EXPECT_EQ(foreground_covers_vurev(desktop, x0, x1), kCoverNo) << "no foreground window";
 }
 
-TEST_F(WinTest, identification_texts_are_valid_utf8_and_bounded) {
-  desktop.windows[5].window_class = std::string("Bad\xff");
-  EXPECT_EQ(window_class_name(5), "Bad\xEF\xBF\xBD");
-  EXPECT_EQ(window_class_name(6), "");
-
+TEST_F(WinTest, image_paths_are_valid_utf8_and_bounded) {
   desktop.image_paths[10] = "/usr/bin/firefox";
   desktop.image_paths[11] = "/" + std::string(1022, 'a');  // 1023 units: fits
   desktop.image_paths[12] = "/" + std::string(1023, 'a');  // 1024 units: too long
-  EXPECT_EQ(process_image_path(10), "/usr/bin/firefox");
-  EXPECT_TRUE(process_image_path(11).has_value());
-  EXPECT_FALSE(process_image_path(12).has_value());
-  EXPECT_FALSE(process_image_path(13).has_value()) << "a process that cannot be opened";
-
-  desktop.moving = true;
-  EXPECT_TRUE(is_move_size_active());
+  EXPECT_EQ(process_image_path(desktop, 10), "/usr/bin/firefox");
+  EXPECT_TRUE(process_image_path(desktop, 11).has_value());
+  EXPECT_FALSE(process_image_path(desktop, 12).has_value());
+  EXPECT_FALSE(process_image_path(desktop, 13).has_value()) << "a process that cannot be opened";
 }
 
 }  // namespace

@@ -85,9 +85,9 @@ void audio_pass(AudioWorker& w, const std::optional<AudioCommand>& command, Audi
   }
 }
 
-void audio_loop(AppHandlePtr app, Receiver<AudioCommand> commands) {
-  AudioEndpoints& audio = *platform_services().audio;
-  Clock& clock = system_clock();
+void audio_loop(const PlatformServices& env, AppHandlePtr app, Receiver<AudioCommand> commands) {
+  AudioEndpoints& audio = *env.audio;
+  Clock& clock = *env.clock;
   AudioWorker worker = start_audio_worker(audio, clock.now());
   for (;;) {
     std::optional<AudioCommand> command = commands.recv_timeout(kAudioPoll);

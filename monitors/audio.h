@@ -16,6 +16,7 @@
 #include "platform/audio_endpoints.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
+#include "platform/services.h"
 #include "platform/json.h"
 
 namespace zarvel {
@@ -57,6 +58,6 @@ void audio_pass(AudioWorker& worker, const std::optional<AudioCommand>& command,
                 Clock::TimePoint now, const AppHandlePtr& app);
 
 // Runs until the sending end of `commands` is gone.
-void audio_loop(AppHandlePtr app, Receiver<AudioCommand> commands);
+void audio_loop(const PlatformServices& env, AppHandlePtr app, Receiver<AudioCommand> commands);
 
 }  // namespace zarvel

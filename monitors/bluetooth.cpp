@@ -44,6 +44,6 @@ void bluetooth_loop(const AppHandlePtr& app, BluetoothDevices& devices, Clock& c
   }
 }
 
-void bluetooth_loop(AppHandlePtr app) { bluetooth_loop(app, *platform_services().bluetooth, system_clock()); }
+void bluetooth_loop(const PlatformServices& env, AppHandlePtr app) { bluetooth_loop(app, *env.bluetooth, *env.clock); }
 
 }  // namespace zarvel

@@ -14,6 +14,7 @@
 #include "platform/bluetooth_devices.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
+#include "platform/services.h"
 
 namespace zarvel {
 
@@ -36,7 +37,7 @@ void bluetooth_pass(BluetoothWorker& worker, BluetoothDevices& devices, const Ap
 
 [[noreturn]] void bluetooth_loop(const AppHandlePtr& app, BluetoothDevices& devices, Clock& clock);
 
-// The thread body that setup starts, on the installed platform services.
-[[noreturn]] void bluetooth_loop(AppHandlePtr app);
+// The thread body that setup starts, on `env`'s devices and clock.
+[[noreturn]] void bluetooth_loop(const PlatformServices& env, AppHandlePtr app);
 
 }  // namespace zarvel

@@ -65,9 +65,8 @@ void brightness_watch(BrightnessReaderLauncher& launcher, uint32_t own_pid, cons
   read_brightness_lines(*output, app);
 }
 
-void brightness_watch_loop(AppHandlePtr app) {
-  const PlatformServices& services = platform_services();
-  brightness_watch(*services.brightness_reader, services.desktop->current_process_id(), app);
+void brightness_watch_loop(const PlatformServices& env, AppHandlePtr app) {
+  brightness_watch(*env.brightness_reader, env.desktop->current_process_id(), app);
 }
 
 }  // namespace zarvel

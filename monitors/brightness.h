@@ -13,6 +13,7 @@
 
 #include "platform/brightness_reader.h"
 #include "platform/framework.h"
+#include "platform/services.h"
 #include "platform/json.h"
 
 namespace zarvel {
@@ -35,6 +36,6 @@ void read_brightness_lines(ByteStream& output, const AppHandlePtr& app);
 // A start that fails is logged and ends the worker without an event.
 void brightness_watch(BrightnessReaderLauncher& launcher, uint32_t own_pid, const AppHandlePtr& app);
 
-void brightness_watch_loop(AppHandlePtr app);
+void brightness_watch_loop(const PlatformServices& env, AppHandlePtr app);
 
 }  // namespace zarvel

@@ -195,8 +195,8 @@ void media_session_loop(Receiver<MediaCommand>& commands, const AppHandlePtr& ap
   }
 }
 
-void media_thread_body(AppHandlePtr app, Receiver<MediaCommand> commands) {
-  media_session_loop(commands, app, *platform_services().media, system_clock());
+void media_thread_body(const PlatformServices& env, AppHandlePtr app, Receiver<MediaCommand> commands) {
+  media_session_loop(commands, app, *env.media, *env.clock);
 }
 
 }  // namespace zarvel

@@ -19,6 +19,7 @@
 #include "host/state.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
+#include "platform/services.h"
 #include "platform/json.h"
 #include "platform/media_sessions.h"
 
@@ -93,7 +94,7 @@ void media_pass(MediaWorker& worker, MediaSessions& sessions, const AppHandlePtr
 void media_session_loop(Receiver<MediaCommand>& commands, const AppHandlePtr& app, MediaSessions& sessions,
                         Clock& clock);
 
-// The thread body that setup starts, on the installed platform services.
-void media_thread_body(AppHandlePtr app, Receiver<MediaCommand> commands);
+// The thread body that setup starts, on `env`'s media sessions and clock.
+void media_thread_body(const PlatformServices& env, AppHandlePtr app, Receiver<MediaCommand> commands);
 
 }  // namespace zarvel

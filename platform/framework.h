@@ -160,8 +160,6 @@ class AppHandle {
 
 using AppHandlePtr = std::shared_ptr<AppHandle>;
 
-inline AppHandlePtr clone_app_handle(const AppHandlePtr& app) { return app; }
-
 // ---- Invokes -----------------------------------------------------------
 
 // The framework's end of one invoke; answers reach the page whichever
@@ -178,14 +176,11 @@ class InvokeResolver {
 // the reply, so a task may carry it to another thread.
 class Invoke {
  public:
-  Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app,
-         bool raw_payload = false);
+  Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app);
 
   const std::string& command() const { return state_->command; }
   // The arguments object (an empty object when none were given).
   const Json& args() const { return state_->args; }
-  // True when the page sent raw bytes instead of a JSON object.
-  bool has_raw_payload() const { return state_->raw_payload; }
   // Null when the framework cannot supply the handle.
   const AppHandlePtr& app() const { return state_->app; }
 
@@ -204,7 +199,6 @@ class Invoke {
     Json args;
     std::shared_ptr<InvokeResolver> resolver;
     AppHandlePtr app;
-    bool raw_payload = false;
     std::atomic<bool> answered{false};
   };
   bool claim() const;

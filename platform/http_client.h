@@ -89,7 +89,4 @@ class HttpClient {
   }
 };
 
-// The process-wide real client.
-HttpClient& system_http_client();
-
 }  // namespace zarvel

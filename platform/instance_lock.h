@@ -1,8 +1,8 @@
 // One running instance per user session: a named lock held by the process
 // for its whole life and released by the system when the process ends.
 //
-// Safe from any thread. `system_instance_lock()` is the real one (an flock on
-// a file in the user's runtime folder); tests use `FakeInstanceLock`.
+// Safe from any thread. The Linux one is an flock on a file in the user's
+// runtime folder; tests use `FakeInstanceLock`.
 #pragma once
 
 #include <string>
@@ -20,7 +20,5 @@ class InstanceLock {
   virtual ~InstanceLock() = default;
   virtual LockAttempt try_acquire(const std::string& name) = 0;
 };
-
-InstanceLock& system_instance_lock();
 
 }  // namespace zarvel

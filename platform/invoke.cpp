@@ -2,14 +2,12 @@
 
 namespace zarvel {
 
-Invoke::Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app,
-               bool raw_payload)
+Invoke::Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app)
     : state_(std::make_shared<State>()) {
   state_->command = std::move(command);
   state_->args = args.is_object() ? std::move(args) : Json::object();
   state_->resolver = std::move(resolver);
   state_->app = std::move(app);
-  state_->raw_payload = raw_payload;
 }
 
 bool Invoke::claim() const {

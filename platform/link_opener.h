@@ -1,6 +1,7 @@
 // Opens a link with the desktop's default handler (the browser for https).
 //
-// Safe from any thread; returns at once without waiting for the handler.
+// Safe from any thread. Waits for the opener's answer (a few seconds at
+// most), not for the browser.
 #pragma once
 
 #include <optional>

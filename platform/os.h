@@ -2,8 +2,7 @@
 // running executable, the temporary folder, environment variables, and
 // existence checks and deletions of files and folders.
 //
-// Safe from any thread. `system_os()` is the real one; tests use `FakeOs`
-// (platform/fake/fake_os.h).
+// Safe from any thread. Tests use `FakeOs` (platform/fake/fake_os.h).
 #pragma once
 
 #include <optional>
@@ -28,7 +27,5 @@ class Os {
   // Deletes a folder with everything in it; fails with the system's error text.
   virtual Status remove_tree(const std::string& path) = 0;
 };
-
-Os& system_os();
 
 }  // namespace zarvel

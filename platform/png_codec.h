@@ -43,7 +43,4 @@ class PngCodec {
                                                    uint32_t height, PngCompression compression) = 0;
 };
 
-// The process-wide real codec.
-PngCodec& system_png_codec();
-
 }  // namespace zarvel

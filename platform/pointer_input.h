@@ -31,8 +31,12 @@ class PointerInput {
   virtual bool caps_lock_on() = 0;
 };
 
-// The system's pointer for the calling thread; fails when the display cannot
-// be reached.
-Result<std::unique_ptr<PointerInput>> open_pointer_input();
+// Opens the system's pointer for the calling thread. Safe from any thread.
+class PointerInputSource {
+ public:
+  virtual ~PointerInputSource() = default;
+  // Fails when the display cannot be reached.
+  virtual Result<std::unique_ptr<PointerInput>> open() = 0;
+};
 
 }  // namespace zarvel

@@ -1,9 +1,11 @@
 // Child processes, started from an argument vector only: no shell ever sees a
 // command line built from our input.
 //
-// Safe from any thread. The child is let go at once (never waited for).
+// Safe from any thread.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,10 @@ class ProcessLauncher {
   virtual ~ProcessLauncher() = default;
   // Starts the child and returns at once; fills the system's error text on failure.
   virtual Status spawn_detached(const SpawnRequest& request) = 0;
+  // Starts the child and waits up to `timeout` for it to end: its exit code
+  // (128 + the signal's number when a signal ended it), or nothing when it
+  // is still running (it is then let go). Fails when it cannot be started.
+  virtual Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds timeout) = 0;
 };
-
-// The real launcher (posix_spawn) of the running program.
-ProcessLauncher& system_process_launcher();
 
 }  // namespace zarvel

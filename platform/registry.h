@@ -1,5 +1,5 @@
 // The per-user registry: keys holding named values, each a registry type and
-// raw bytes. The host keeps its sign-in entry here.
+// raw bytes.
 //
 // Key paths are relative to the current user's hive and compared without
 // regard to ASCII case. A key is opened for reading (fails when missing),
@@ -66,24 +66,8 @@ class Registry {
   virtual std::optional<std::string> take_damage_report() { return std::nullopt; }
 };
 
-// The keys of the sign-in entry: the Run key and the key where the user's
-// switch-off of a Run entry is recorded.
-inline constexpr const char* kRunKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-inline constexpr const char* kStartupApprovedRunKeyPath =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
-
 // The form in which key paths and value names are stored and compared:
 // ASCII letters in lower case, every other byte as it is.
 std::string registry_fold_case(std::string text);
-
-// One argument of a Run command, quoted so that Windows' splitting rules give
-// it back whole: a quote in it is written \", and backslashes just before a
-// quote (or before the closing one) are doubled. Text with neither reads
-// "text".
-std::string quote_run_argument(const std::string& arg);
-
-// The running program's registry (a file in the user's configuration folder
-// on Linux).
-Registry& system_registry();
 
 }  // namespace zarvel

@@ -2,7 +2,8 @@
 //
 // A `Result<T>` holds either a value or the human-readable error text that the
 // front end or the log will show; `Status` is the value-less form. Every
-// platform interface and every Part's logic returns these instead of throwing.
+// platform interface and every unit of the host returns these instead of
+// throwing.
 // Plain values: safe to copy between threads.
 #pragma once
 

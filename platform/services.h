@@ -1,31 +1,45 @@
-// The platform facilities the host's logic reaches without being handed
-// them: setup, the dispatcher and the window functions run inside framework
-// callbacks whose signatures carry only the application handle.
+// The one door from the host's logic to the operating system. `main` builds
+// a `PlatformServices` once from the real parts (platform/linux and
+// platform/gtk) and hands it down; tests build one from fakes
+// (platform/fake/fake_platform.h). The logic takes the members it needs and
+// reaches the system no other way.
 //
-// The running program installs the real set once in `main`, before the
-// application is built (`install_platform_services(system_platform_services())`);
-// tests install fakes. Until something is installed every facility answers
-// "nothing/false/failed" and does nothing. Install before other threads use
-// it; reading it is then safe from any thread.
+// A plain struct of interface pointers: whoever builds it owns the parts and
+// keeps them alive for as long as the logic runs; every member is set. The
+// tray and the window belong to the framework (platform/framework.h), which
+// is built from the same set.
+//
+// Threads: the struct is filled before any worker starts and never changed
+// afterwards; each member states its own threading rule.
 #pragma once
 
 #include "platform/app_catalog.h"
 #include "platform/audio_endpoints.h"
+#include "platform/autostart_store.h"
 #include "platform/bluetooth_devices.h"
 #include "platform/brightness_reader.h"
 #include "platform/brightness_setter.h"
 #include "platform/capability_use.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/desktop_session.h"
 #include "platform/drag_source.h"
 #include "platform/file_picker.h"
 #include "platform/file_shell.h"
+#include "platform/hotkeys.h"
+#include "platform/http_client.h"
+#include "platform/instance_lock.h"
 #include "platform/link_opener.h"
 #include "platform/media_sessions.h"
 #include "platform/notification_source.h"
 #include "platform/os.h"
+#include "platform/png_codec.h"
+#include "platform/pointer_input.h"
 #include "platform/privileges.h"
 #include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/shell_images.h"
 #include "platform/system_meters.h"
 #include "platform/user_folders.h"
 #include "platform/window_control.h"
@@ -33,15 +47,23 @@
 namespace zarvel {
 
 struct PlatformServices {
-  DesktopQueries* desktop = nullptr;
-  Privileges* privileges = nullptr;
-  LinkOpener* links = nullptr;
-  BrightnessSetter* brightness = nullptr;
+  Clock* clock = nullptr;
   ProcessLauncher* processes = nullptr;
   Os* os = nullptr;
-  // The clipboard lives on the GTK side, so `main` adds `&system_clipboard()`
-  // to the set from system_platform_services().
+  PngCodec* png = nullptr;
+  HttpClient* http = nullptr;
+  Registry* registry = nullptr;
+  AutostartStore* autostart = nullptr;
   ClipboardLayer* clipboard = nullptr;
+  PointerInputSource* pointer = nullptr;
+  DesktopQueries* desktop = nullptr;
+  DesktopSession* session = nullptr;
+  InstanceLock* instance_lock = nullptr;
+  HotkeySystem* hotkeys = nullptr;
+  ShellImageFactory* shell_images = nullptr;
+  BrightnessSetter* brightness = nullptr;
+  LinkOpener* links = nullptr;
+  Privileges* privileges = nullptr;
   // What plays, other programs' notifications, connected Bluetooth devices
   // and other programs' windows, for the monitors.
   MediaSessions* media = nullptr;
@@ -58,19 +80,10 @@ struct PlatformServices {
   FileShell* file_shell = nullptr;
   UserFolders* user_folders = nullptr;
   AppCatalog* apps = nullptr;
-  // The dialog and the drag source live on the GTK side too: `main` adds
-  // them like the clipboard.
+  // The file dialog and the drag source live on the GTK side, like the
+  // clipboard and the shell images.
   FilePicker* file_picker = nullptr;
   FileDragSource* drag_source = nullptr;
 };
-
-// Null members are replaced by the inert stand-ins.
-void install_platform_services(const PlatformServices& services);
-// The installed set; never null members.
-const PlatformServices& platform_services();
-
-// The real implementations of this machine (platform/linux); `clipboard`
-// is left empty.
-PlatformServices system_platform_services();
 
 }  // namespace zarvel

@@ -50,12 +50,4 @@ class ShellImageFactory {
   virtual Result<std::unique_ptr<ShellItem>> open_item(const std::string& target) = 0;
 };
 
-// The factory of the running program, installed once by `main` before any
-// icon is asked for; until then a factory that knows no item.
-void install_shell_image_factory(ShellImageFactory* factory);
-ShellImageFactory& shell_image_factory();
-
-// The desktop icon theme's factory (platform/gtk).
-ShellImageFactory& gtk_shell_image_factory();
-
 }  // namespace zarvel

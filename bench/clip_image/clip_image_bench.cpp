@@ -22,10 +22,11 @@
 #include <png.h>
 
 #include "desk/clip_image.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/png_codec.h"
 
 using namespace zarvel;
-using Clock = std::chrono::steady_clock;
+using BenchClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -84,7 +85,7 @@ std::vector<uint8_t> libpng_encode(const RgbaImage& img) {
   return out;
 }
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(BenchClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Stat {
   std::string name;
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   const uint32_t W = 3840, H = 2160;
   RgbaImage shot = screenshot(W, H);
-  PngCodec& codec = system_png_codec();
+  std::unique_ptr<PngCodec> libpng = make_libpng_codec();
+  PngCodec& codec = *libpng;
 
   Stat fp{"fingerprint", {}}, thumb{"thumbnail (area average)", {}}, thumb_png{"thumbnail PNG", {}},
       full_png{"full PNG", {}}, full_png_cpu{"full PNG, CPU of all threads", {}}, total{"total", {}};
@@ -105,24 +107,24 @@ int main(int argc, char** argv) {
       ref_total{"libpng: total", {}}, ref_full_png_cpu{"libpng: full PNG, CPU", {}};
   size_t full_size = 0, thumb_size = 0, ref_full_size = 0, ref_thumb_size = 0;
   for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
+    auto t0 = BenchClock::now();
     volatile uint64_t h = image_fingerprint(W, H, shot.pixels);
     (void)h;
-    auto t1 = Clock::now();
+    auto t1 = BenchClock::now();
     RgbaImage small = reduce_area_average(shot, thumbnail_size(W, H));
-    auto t2 = Clock::now();
+    auto t2 = BenchClock::now();
     auto small_png = encode_rgba_png(codec, small.pixels, small.width, small.height);
-    auto t3 = Clock::now();
+    auto t3 = BenchClock::now();
     std::clock_t cpu0 = std::clock();
     auto png = encode_rgba_png(codec, shot.pixels, W, H);
     std::clock_t cpu1 = std::clock();
-    auto t4 = Clock::now();
+    auto t4 = BenchClock::now();
     std::vector<uint8_t> ref_small_png = libpng_encode(small);
-    auto t5 = Clock::now();
+    auto t5 = BenchClock::now();
     std::clock_t cpu2 = std::clock();
     std::vector<uint8_t> ref_png = libpng_encode(shot);
     std::clock_t cpu3 = std::clock();
-    auto t6 = Clock::now();
+    auto t6 = BenchClock::now();
     if (!png || !small_png || ref_png.empty() || ref_small_png.empty()) {
       std::fprintf(stderr, "encoding failed\n");
       return 1;

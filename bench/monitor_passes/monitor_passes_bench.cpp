@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/linux_platform.h"
 #include "host/state.h"
 #include "monitors/audio.h"
 #include "monitors/capability.h"
@@ -56,8 +57,8 @@ void row(const char* what, Figure f, double per_second) {
 
 int main(int argc, char** argv) {
   const int passes = argc > 1 ? std::atoi(argv[1]) : 200;
-  install_platform_services(system_platform_services());
-  const PlatformServices& env = platform_services();
+  LinuxPlatform linux_parts;
+  const PlatformServices env = linux_parts.services();
   auto app = std::make_shared<FakeApp>();
 
   SamplerIo io;

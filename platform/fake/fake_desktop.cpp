@@ -77,9 +77,11 @@ std::optional<int> FakeLinkOpener::open(const std::string& url) {
   return failure;
 }
 
-void FakeBrightnessSetter::set_percent(uint8_t percent) {
+Status FakeBrightnessSetter::set_percent(uint8_t percent) {
   std::lock_guard<std::mutex> lock(mu);
   values.push_back(percent);
+  if (fail_with) return Error{*fail_with};
+  return Status::Ok();
 }
 
 }  // namespace zarvel

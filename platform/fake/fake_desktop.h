@@ -67,7 +67,8 @@ class FakeBrightnessSetter : public BrightnessSetter {
  public:
   std::mutex mu;
   std::vector<uint8_t> values;
-  void set_percent(uint8_t percent) override;
+  std::optional<std::string> fail_with;  // the error of every call when set
+  Status set_percent(uint8_t percent) override;
 };
 
 }  // namespace zarvel

@@ -8,18 +8,16 @@ class FakeHotkeyQueue : public HotkeyQueue {
   ~FakeHotkeyQueue() override {
     std::lock_guard<std::mutex> lock(sys_->mu_);
     sys_->open_ = false;
-    sys_->registered_.clear();  // a thread's hotkeys go with it
+    sys_->registered_.clear();  // the queue's hotkeys go with it
   }
 
-  uint32_t thread_id() const override { return FakeHotkeySystem::kThreadId; }
-
-  Status register_hotkey(int id, uint32_t modifiers, uint32_t virtual_key) override {
+  Status register_hotkey(int id, uint32_t modifiers, uint32_t key) override {
     std::lock_guard<std::mutex> lock(sys_->mu_);
     sys_->calls_.push_back("register " + std::to_string(id));
-    if (sys_->taken_.count(virtual_key) || sys_->registered_.count(id)) {
+    if (sys_->taken_.count(key) || sys_->registered_.count(id)) {
       return Error{"Hot key is already registered."};
     }
-    sys_->registered_[id] = {modifiers, virtual_key};
+    sys_->registered_[id] = {modifiers, key};
     return Status::Ok();
   }
 
@@ -30,22 +28,28 @@ class FakeHotkeyQueue : public HotkeyQueue {
     return Status::Ok();
   }
 
-  std::optional<ThreadMessage> get_message() override {
+  std::optional<HotkeyEvent> next() override {
     std::unique_lock<std::mutex> lock(sys_->mu_);
-    sys_->cv_.wait(lock, [&] { return !sys_->messages_.empty() || sys_->closed_; });
-    if (sys_->messages_.empty()) return std::nullopt;
-    ThreadMessage m = sys_->messages_.front();
-    sys_->messages_.pop_front();
-    return m;
+    if (sys_->events_.empty() && !sys_->closed_ && sys_->on_idle) {
+      std::function<void()> idle = sys_->on_idle;
+      lock.unlock();
+      idle();
+      lock.lock();
+    }
+    sys_->cv_.wait(lock, [&] { return !sys_->events_.empty() || sys_->closed_; });
+    if (sys_->events_.empty()) return std::nullopt;
+    HotkeyEvent e = sys_->events_.front();
+    sys_->events_.pop_front();
+    return e;
   }
 
  private:
   FakeHotkeySystem* sys_;
 };
 
-void FakeHotkeySystem::take(uint32_t virtual_key) {
+void FakeHotkeySystem::take(uint32_t key) {
   std::lock_guard<std::mutex> lock(mu_);
-  taken_.insert(virtual_key);
+  taken_.insert(key);
 }
 
 void FakeHotkeySystem::fail_open(bool fail) {
@@ -63,9 +67,14 @@ std::vector<std::string> FakeHotkeySystem::calls() {
   return calls_;
 }
 
-void FakeHotkeySystem::press(uint64_t id) {
+std::vector<bool> FakeHotkeySystem::wakes() {
   std::lock_guard<std::mutex> lock(mu_);
-  messages_.push_back(ThreadMessage{kWmHotkey, id, 0});
+  return wakes_;
+}
+
+void FakeHotkeySystem::press(int id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  events_.push_back(HotkeyEvent{HotkeyEvent::Kind::kPressed, id, false});
   cv_.notify_all();
 }
 
@@ -75,19 +84,24 @@ void FakeHotkeySystem::close() {
   cv_.notify_all();
 }
 
-Result<std::unique_ptr<HotkeyQueue>> FakeHotkeySystem::open_thread_queue() {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (fail_open_) return Error{"fake failure: open_thread_queue"};
-  open_ = true;
-  return std::unique_ptr<HotkeyQueue>(std::make_unique<FakeHotkeyQueue>(this));
+Result<std::unique_ptr<HotkeyQueue>> FakeHotkeySystem::open_queue() {
+  std::unique_ptr<HotkeyQueue> queue;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (fail_open_) return Error{"fake failure: open_queue"};
+    open_ = true;
+    queue = std::make_unique<FakeHotkeyQueue>(this);
+  }
+  if (on_open) on_open();
+  return queue;
 }
 
-Status FakeHotkeySystem::post_thread_message(uint32_t thread_id, const ThreadMessage& message) {
+void FakeHotkeySystem::wake_with_app_hotkeys(bool on) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (!open_ || thread_id != kThreadId) return Error{"Invalid thread identifier."};
-  messages_.push_back(message);
+  wakes_.push_back(on);
+  if (!open_) return;
+  events_.push_back(HotkeyEvent{HotkeyEvent::Kind::kAppHotkeys, 0, on});
   cv_.notify_all();
-  return Status::Ok();
 }
 
 }  // namespace zarvel

@@ -1,12 +1,20 @@
 // A hotkey system for tests: keys that "another program" holds, a record of
-// every registration, presses and posted messages delivered to the one open
+// every registration, presses and app-hotkey wakes delivered to the one open
 // queue, and a close that ends the queue once it is drained.
 //
-// Thread-safe: the hotkey thread under test and the test thread share it.
+// `on_open` and `on_idle` let a test act at the exact points of the hotkey
+// thread's life that matter (right after its queue exists; each time it has
+// drained its queue and would wait), so orderings between the thread and
+// another caller are driven one by one instead of raced. Without a hook and
+// without a close, `next()` waits for another thread to press or close.
+//
+// Thread-safe; the hooks run on the thread that owns the queue, without any
+// lock held.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,22 +28,25 @@ namespace zarvel {
 
 class FakeHotkeySystem : public HotkeySystem {
  public:
-  static constexpr uint32_t kThreadId = 4242;
+  std::function<void()> on_open;
+  std::function<void()> on_idle;
 
-  // Registrations of this virtual key fail as if another program held it.
-  void take(uint32_t virtual_key);
+  // Registrations of this key fail as if another program held it.
+  void take(uint32_t key);
   void fail_open(bool fail);
-  // What is registered now: id -> (modifiers, virtual key).
+  // What is registered now: id -> (modifiers, key).
   std::map<int, std::pair<uint32_t, uint32_t>> registered();
   // "register 11", "unregister 11", in order (failed ones included).
   std::vector<std::string> calls();
-  // Delivers a WM_HOTKEY for `id` to the open queue, whether registered or not.
-  void press(uint64_t id);
+  // Every wake, delivered or not, in order.
+  std::vector<bool> wakes();
+  // Delivers a press of `id` to the queue, whether registered or not.
+  void press(int id);
   // The queue delivers what it holds, then ends.
   void close();
 
-  Result<std::unique_ptr<HotkeyQueue>> open_thread_queue() override;
-  Status post_thread_message(uint32_t thread_id, const ThreadMessage& message) override;
+  Result<std::unique_ptr<HotkeyQueue>> open_queue() override;
+  void wake_with_app_hotkeys(bool on) override;
 
  private:
   friend class FakeHotkeyQueue;
@@ -45,9 +56,10 @@ class FakeHotkeySystem : public HotkeySystem {
   bool fail_open_ = false;
   bool open_ = false;
   bool closed_ = false;
-  std::deque<ThreadMessage> messages_;
+  std::deque<HotkeyEvent> events_;
   std::map<int, std::pair<uint32_t, uint32_t>> registered_;
   std::vector<std::string> calls_;
+  std::vector<bool> wakes_;
 };
 
 }  // namespace zarvel

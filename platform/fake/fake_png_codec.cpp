@@ -11,7 +11,8 @@ Result<RgbaImage> FakePngCodec::decode_rgba(std::span<const uint8_t> png, uint64
       return Error{"fake decode failure"};
     }
   }
-  return inner_.decode_rgba(png, memory_limit);
+  if (!inner_) return Error{"no PNG codec in this test"};
+  return inner_->decode_rgba(png, memory_limit);
 }
 
 Result<std::vector<uint8_t>> FakePngCodec::encode_rgba(std::span<const uint8_t> rgba, uint32_t width,
@@ -24,7 +25,8 @@ Result<std::vector<uint8_t>> FakePngCodec::encode_rgba(std::span<const uint8_t> 
       return Error{"fake encode failure"};
     }
   }
-  return inner_.encode_rgba(rgba, width, height, compression);
+  if (!inner_) return Error{"no PNG codec in this test"};
+  return inner_->encode_rgba(rgba, width, height, compression);
 }
 
 }  // namespace zarvel

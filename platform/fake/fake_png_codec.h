@@ -1,5 +1,5 @@
 // A PNG codec for tests: passes calls to a real codec unless a failure is
-// scripted, and counts the calls.
+// scripted, and counts the calls. Without a real codec every call fails.
 //
 // Thread-safe.
 #pragma once
@@ -12,7 +12,8 @@ namespace zarvel {
 
 class FakePngCodec : public PngCodec {
  public:
-  explicit FakePngCodec(PngCodec& inner) : inner_(inner) {}
+  FakePngCodec() = default;
+  explicit FakePngCodec(PngCodec& inner) : inner_(&inner) {}
 
   std::mutex mu;
   // The next `encodes_failing` encodes (and decodes) fail with "fake encode failure".
@@ -26,7 +27,7 @@ class FakePngCodec : public PngCodec {
                                            PngCompression compression) override;
 
  private:
-  PngCodec& inner_;
+  PngCodec* inner_ = nullptr;
 };
 
 }  // namespace zarvel

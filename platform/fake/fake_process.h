@@ -22,6 +22,16 @@ class FakeProcessLauncher : public ProcessLauncher {
     if (fail_with) return Error{*fail_with};
     return Status::Ok();
   }
+
+  // The answer of every run_and_wait that starts: the child's exit code, or
+  // nothing for a child still running at the time-out.
+  std::optional<int> exit_code = 0;
+  Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds) override {
+    std::lock_guard<std::mutex> lock(mu);
+    spawned.push_back(request);
+    if (fail_with) return Error{*fail_with};
+    return exit_code;
+  }
 };
 
 }  // namespace zarvel

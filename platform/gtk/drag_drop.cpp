@@ -33,7 +33,7 @@ void report(DragState* s, DragDropKind kind) {
   if (kind == DragDropKind::kEnter || kind == DragDropKind::kDrop) e.paths = s->paths;
   e.position = s->position;
   if (def.drag_drop_handler) def.drag_drop_handler(s->app->shared_from_this(), e);
-  s->app->emit_on_loop(drag_event_name(kind), drag_event_payload(s->paths, s->position));
+  (void)s->app->emit(drag_event_name(kind), drag_event_payload(s->paths, s->position));
 }
 
 void reset(DragState* s) {

@@ -93,10 +93,6 @@ Status GtkApp::emit(const std::string& event, const std::string& payload_json) {
   return Status::Ok();
 }
 
-void GtkApp::emit_on_loop(const std::string& event, const std::string& payload_json) {
-  (void)emit(event, payload_json);
-}
-
 void GtkApp::exit(int code) {
   post([this, code] { begin_exit(code); });
 }

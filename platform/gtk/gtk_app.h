@@ -60,7 +60,6 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
   const AppDefinition& definition() const { return def_; }
   WebKitWebView* web_view() const { return view_; }
   GtkWidget* toplevel() const { return window_; }
-  void emit_on_loop(const std::string& event, const std::string& payload_json);
   void begin_exit(int code);
 
  private:

@@ -17,6 +17,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/dib.h"
+#include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/loop_call.h"
 #include "platform/linux/x11_selection.h"
 #include "platform/png_codec.h"
@@ -44,7 +45,7 @@ struct ImageOffer {
 
 class GtkClipboardLayer : public ClipboardLayer {
  public:
-  GtkClipboardLayer() {
+  explicit GtkClipboardLayer(PngCodec& png) : png_(png) {
     // Owner changes arrive on the loop thread; the counter is read anywhere.
     // An idle source, not an invoke: the layer may be made before GTK is
     // initialised, and the connection must wait for the running loop.
@@ -157,7 +158,7 @@ class GtkClipboardLayer : public ClipboardLayer {
   }
 
   Status write_image(const RgbaImage& image) override {
-    auto png = system_png_codec().encode_rgba(image.pixels, image.width, image.height, PngCompression::kDefault);
+    auto png = png_.encode_rgba(image.pixels, image.width, image.height, PngCompression::kDefault);
     if (!png.ok()) return Error{kClipboardConversionError};
     auto offer = std::make_shared<ImageOffer>(ImageOffer{std::move(png).value(), dib_to_bmp_file(encode_dibv5(image))});
     auto r = ask_loop<bool>([offer](std::shared_ptr<Answer<bool>> a) {
@@ -195,6 +196,7 @@ class GtkClipboardLayer : public ClipboardLayer {
     return mapped ? mapped : it->second;
   }
 
+  PngCodec& png_;
   std::atomic<uint32_t> changes_{0};
   std::mutex mu_;
   std::map<ClipboardFormat, std::string> names_;
@@ -203,9 +205,6 @@ class GtkClipboardLayer : public ClipboardLayer {
 
 }  // namespace
 
-ClipboardLayer& system_clipboard() {
-  static GtkClipboardLayer layer;
-  return layer;
-}
+std::unique_ptr<ClipboardLayer> make_gtk_clipboard(PngCodec& png) { return std::make_unique<GtkClipboardLayer>(png); }
 
 }  // namespace zarvel

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/loop_call.h"
 #include "platform/shell_images.h"
 
@@ -133,9 +134,6 @@ class ThemeFactory : public ShellImageFactory {
 
 }  // namespace
 
-ShellImageFactory& gtk_shell_image_factory() {
-  static ThemeFactory factory;
-  return factory;
-}
+std::unique_ptr<ShellImageFactory> make_gtk_shell_image_factory() { return std::make_unique<ThemeFactory>(); }
 
 }  // namespace zarvel

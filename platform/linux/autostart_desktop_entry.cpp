@@ -1,15 +1,14 @@
 #include "platform/linux/autostart_desktop_entry.h"
 
-#include "platform/utf16.h"
-#include "platform/utf8.h"
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/linux/atomic_file.h"
+#include "platform/linux/desktop_entry.h"
 
 namespace zarvel {
 namespace {
-
-bool is_string_type(uint32_t type) {
-  return type == static_cast<uint32_t>(RegistryType::kSz) ||
-         type == static_cast<uint32_t>(RegistryType::kExpandSz);
-}
 
 // Characters after which the Desktop Entry rules require quoting.
 bool needs_quotes(const std::string& arg) {
@@ -20,14 +19,39 @@ bool needs_quotes(const std::string& arg) {
   return false;
 }
 
+// Collects the words of a command line; a pair of quotes alone is a word too.
+class Words {
+ public:
+  void add(char c) {
+    current_ += c;
+    started_ = true;
+  }
+  void start() { started_ = true; }
+  void end() {
+    if (started_) words_.push_back(current_);
+    current_.clear();
+    started_ = false;
+  }
+  std::vector<std::string> finish() {
+    end();
+    return std::move(words_);
+  }
+
+ private:
+  std::vector<std::string> words_;
+  std::string current_;
+  bool started_ = false;
+};
+
 }  // namespace
 
 std::vector<std::string> split_run_command(const std::string& command) {
-  std::vector<std::string> args;
-  std::string current;
+  Words words;
   bool in_quotes = false;
-  bool have = false;
   size_t backslashes = 0;
+  auto add_backslashes = [&](size_t n) {
+    for (size_t i = 0; i < n; ++i) words.add('\\');
+  };
   for (char c : command) {
     if (c == '\\') {
       ++backslashes;
@@ -36,37 +60,27 @@ std::vector<std::string> split_run_command(const std::string& command) {
     if (c == '"') {
       // 2n backslashes before a quote are n backslashes and the quote
       // toggles; 2n + 1 are n backslashes and a literal quote.
-      current.append(backslashes / 2, '\\');
+      add_backslashes(backslashes / 2);
       bool literal = backslashes % 2 == 1;
       backslashes = 0;
-      have = true;
       if (literal) {
-        current += '"';
+        words.add('"');
       } else {
         in_quotes = !in_quotes;
+        words.start();
       }
       continue;
     }
-    if (backslashes > 0) {
-      current.append(backslashes, '\\');
-      backslashes = 0;
-      have = true;
-    }
+    add_backslashes(backslashes);
+    backslashes = 0;
     if ((c == ' ' || c == '\t') && !in_quotes) {
-      if (have) args.push_back(current);
-      current.clear();
-      have = false;
+      words.end();
     } else {
-      current += c;
-      have = true;
+      words.add(c);
     }
   }
-  if (backslashes > 0) {
-    current.append(backslashes, '\\');
-    have = true;
-  }
-  if (have) args.push_back(current);
-  return args;
+  add_backslashes(backslashes);
+  return words.finish();
 }
 
 std::optional<std::string> desktop_exec_value(const std::vector<std::string>& args) {
@@ -103,23 +117,60 @@ std::optional<std::string> desktop_exec_value(const std::vector<std::string>& ar
   return exec;
 }
 
-Result<std::optional<std::string>> autostart_desktop_entry(const std::optional<RegistryValue>& run,
-                                                           const std::optional<RegistryValue>& approved) {
-  if (!run || !is_string_type(run->type)) return std::optional<std::string>();
-  if (approved && !approved->data.empty() && approved->data[0] % 2 == 1) return std::optional<std::string>();
-  std::string command = utf16le_to_utf8(run->data);
-  while (!command.empty() && command.back() == '\0') command.pop_back();
-  if (trim_unicode_white_space(command).empty()) return std::optional<std::string>();
-  std::optional<std::string> exec = desktop_exec_value(split_run_command(command));
-  if (!exec) return Error{kAutostartCommandNotWritable};
-  return std::optional<std::string>("[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=zarvel notch\n"
-         "Exec=" +
-         *exec +
-         "\n"
-         "Terminal=false\n"
-         "X-GNOME-Autostart-enabled=true\n");
+std::string join_run_command(const std::vector<std::string>& args) {
+  std::string command;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) command += ' ';
+    command += i == 0 ? quote_run_argument(args[i]) : args[i];
+  }
+  return command;
+}
+
+std::optional<std::string> autostart_desktop_entry(const AutostartEntry& entry) {
+  std::optional<std::string> exec = desktop_exec_value(split_run_command(entry.command));
+  if (!exec) return std::nullopt;
+  std::string text = "[Desktop Entry]\n"
+                     "Type=Application\n"
+                     "Name=zarvel notch\n"
+                     "Exec=" + *exec + "\n"
+                     "Terminal=false\n";
+  text += entry.enabled ? "X-GNOME-Autostart-enabled=true\n" : "Hidden=true\nX-GNOME-Autostart-enabled=false\n";
+  return text;
+}
+
+AutostartEntry read_autostart_desktop_entry(const std::string& text) {
+  AutostartEntry entry;
+  std::optional<DesktopEntry> parsed = parse_desktop_entry(text);
+  if (!parsed) return entry;
+  std::optional<std::vector<std::string>> args = exec_arguments(*parsed, "");
+  if (args && !args->empty()) entry.command = join_run_command(*args);
+  entry.enabled = !parsed->hidden && !parsed->autostart_disabled;
+  return entry;
+}
+
+Result<std::optional<AutostartEntry>> XdgAutostartStore::read() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file(), ec)) {
+    if (ec) return Error{ec.message()};
+    return std::optional<AutostartEntry>();
+  }
+  std::ifstream in(file(), std::ios::binary);
+  if (!in) return Error{"cannot read " + file().string()};
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::optional<AutostartEntry>(read_autostart_desktop_entry(text));
+}
+
+Status XdgAutostartStore::write(const AutostartEntry& entry) {
+  std::optional<std::string> text = autostart_desktop_entry(entry);
+  if (!text) return Error{kAutostartCommandNotWritable};
+  return write_file_atomically(file(), *text);
+}
+
+Status XdgAutostartStore::remove() {
+  std::error_code ec;
+  std::filesystem::remove(file(), ec);
+  if (ec) return Error{ec.message()};
+  return Status::Ok();
 }
 
 }  // namespace zarvel

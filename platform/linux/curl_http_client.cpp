@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/linux_platform.h"
 #include "platform/http_client.h"
 
 namespace zarvel {
@@ -83,16 +84,25 @@ const char* kind_of(CURLcode code) {
 }
 
 struct Sink {
-  CURL* curl;
+  CURL* curl = nullptr;
   std::string body;
   uint64_t limit;
   bool exceeded = false;
   bool sized = false;
+  bool failed_status = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t n = size * count;
+  // The status is known from the headers: a failed one is answered as such
+  // without reading its body, however large.
+  long status = 0;
+  curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 400) {
+    sink->failed_status = true;
+    return 0;  // ends the transfer (CURLE_WRITE_ERROR)
+  }
   if (!sink->sized) {
     // Sized once from the announced length (the encoded one for a gzip body):
     // a body grown by doubling holds up to twice its size.
@@ -237,13 +247,15 @@ class CurlHttpClient : public HttpClient {
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
 
+    if (sink.failed_status || (code == CURLE_OK && response.status >= 400)) {
+      return Error{status_error_text(response.status, response.final_url, redirects, request)};
+    }
     if (code == CURLE_WRITE_ERROR && sink.exceeded) {
       response.body_exceeded = true;
       response.body = std::move(sink.body);
       return response;
     }
     if (code != CURLE_OK) return Error{transfer_error_text(code, response.final_url, error_buffer)};
-    if (response.status >= 400) return Error{status_error_text(response.status, response.final_url, redirects, request)};
     response.body = std::move(sink.body);
     return response;
   }
@@ -287,9 +299,6 @@ class CurlHttpClient : public HttpClient {
 
 }  // namespace
 
-HttpClient& system_http_client() {
-  static CurlHttpClient client;
-  return client;
-}
+std::unique_ptr<HttpClient> make_curl_http_client() { return std::make_unique<CurlHttpClient>(); }
 
 }  // namespace zarvel

@@ -111,6 +111,7 @@ std::optional<DesktopEntry> parse_desktop_entry(std::string_view text) {
     else if (key == "URL") e.url = value;
     else if (key == "NoDisplay") e.no_display = value == "true";
     else if (key == "Hidden") e.hidden = value == "true";
+    else if (key == "X-GNOME-Autostart-enabled") e.autostart_disabled = value == "false";
     else if (key == "OnlyShowIn") e.only_show_in = split_list(value);
     else if (key == "NotShowIn") e.not_show_in = split_list(value);
   }
@@ -131,7 +132,13 @@ std::optional<std::vector<std::string>> exec_arguments(const DesktopEntry& entry
   std::vector<std::string> args;
   for (const ExecWord& w : *words) {
     if (w.quoted) {
-      args.push_back(w.text);
+      // No field codes inside quotes, but a literal percent is still "%%".
+      std::string out;
+      for (size_t i = 0; i < w.text.size(); ++i) {
+        out += w.text[i];
+        if (w.text[i] == '%' && i + 1 < w.text.size() && w.text[i + 1] == '%') ++i;
+      }
+      args.push_back(out);
       continue;
     }
     if (w.text == "%i") {

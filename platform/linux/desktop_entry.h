@@ -23,6 +23,8 @@ struct DesktopEntry {
   bool hidden = false;
   std::vector<std::string> only_show_in;
   std::vector<std::string> not_show_in;
+  // X-GNOME-Autostart-enabled=false: an autostart entry switched off.
+  bool autostart_disabled = false;
 };
 
 // Nothing when the text has no "[Desktop Entry]" group.

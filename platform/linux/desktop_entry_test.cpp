@@ -55,6 +55,7 @@ TEST(DesktopEntry, ExecLineBecomesArgumentsWithoutAShell) {
       {"app %i %c %k 100%%", Args{"app", "--icon", "ic", "My App", "/apps/a.desktop", "100%"}},
       {R"("/opt/My App/run" "a \"q\" $HOME" ; rm -rf ~)", Args{"/opt/My App/run", "a \"q\" $HOME", ";", "rm", "-rf", "~"}},
       {R"(sh -c "echo %f")", Args{"sh", "-c", "echo %f"}},
+      {R"("/opt/100%% sure/run")", Args{"/opt/100% sure/run"}},
       {R"("unclosed)", std::nullopt},
       {"  ", std::nullopt},
       {"%U", std::nullopt},

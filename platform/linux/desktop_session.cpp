@@ -1,3 +1,4 @@
+#include "platform/linux/linux_platform.h"
 #include "platform/desktop_session.h"
 
 #include <X11/Xatom.h>
@@ -69,9 +70,6 @@ class X11DesktopSession : public DesktopSession {
 
 }  // namespace
 
-DesktopSession& system_desktop_session() {
-  static X11DesktopSession session;
-  return session;
-}
+std::unique_ptr<DesktopSession> make_x11_desktop_session() { return std::make_unique<X11DesktopSession>(); }
 
 }  // namespace zarvel

@@ -1,3 +1,4 @@
+#include "platform/linux/libpng_for_tests.h"
 #include "platform/linux/fast_png_encoder.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(FastPngEncoder, RoundTripsThroughAStandardDecoderWhateverTheStrips) {
     std::vector<uint8_t> px = mixed(c.w, c.h);
     auto png = encode_png_fast(px, c.w, c.h, c.threads);
     ASSERT_TRUE(png.ok()) << png.error();
-    auto back = system_png_codec().decode_rgba(png.value());
+    auto back = libpng_for_tests().decode_rgba(png.value());
     ASSERT_TRUE(back.ok()) << c.w << "x" << c.h << ": " << back.error();
     EXPECT_EQ(back.value().width, c.w);
     EXPECT_EQ(back.value().height, c.h);

@@ -1,3 +1,4 @@
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/file_registry.h"
 
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/linux/autostart_desktop_entry.h"
+#include "platform/linux/atomic_file.h"
 #include "platform/linux/state_file.h"
 
 namespace zarvel {
@@ -60,31 +61,6 @@ std::optional<RegistryValue> value_in(const Json& keys, const std::string& path,
   return RegistryValue{type->get<uint32_t>(), *bytes};
 }
 
-Status write_file_atomically(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return Error{ec.message()};
-  std::filesystem::path tmp = file;
-  tmp += ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return Error{std::strerror(errno)};
-    out << text;
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(tmp, ec);
-      return Error{"could not write " + tmp.string()};
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    return Error{ec.message()};
-  }
-  return Status::Ok();
-}
-
 }  // namespace
 
 class FileRegistryKey : public RegistryKey {
@@ -118,8 +94,7 @@ class FileRegistryKey : public RegistryKey {
   RegistryAccess access_;
 };
 
-FileRegistry::FileRegistry(std::filesystem::path file, std::filesystem::path autostart_dir)
-    : file_(std::move(file)), autostart_dir_(std::move(autostart_dir)) {}
+FileRegistry::FileRegistry(std::filesystem::path file) : file_(std::move(file)) {}
 
 Result<Json> FileRegistry::load() {
   Result<StateFile> read = read_state_file(file_);
@@ -152,21 +127,6 @@ Status FileRegistry::save(const Json& keys) {
   return write_file_atomically(file_, text + "\n");
 }
 
-Result<std::optional<std::string>> FileRegistry::entry_for(const Json& keys) {
-  return autostart_desktop_entry(value_in(keys, kRunKeyPath, "zarvel notch"),
-                                 value_in(keys, kStartupApprovedRunKeyPath, "zarvel notch"));
-}
-
-Status FileRegistry::mirror(const std::optional<std::string>& entry) {
-  if (autostart_dir_.empty()) return Status::Ok();
-  std::filesystem::path file = autostart_dir_ / kAutostartDesktopFileName;
-  if (entry) return write_file_atomically(file, *entry);
-  std::error_code ec;
-  std::filesystem::remove(file, ec);
-  if (ec) return Error{ec.message()};
-  return Status::Ok();
-}
-
 Status FileRegistry::change(const std::string& path, const std::string& name,
                             const std::optional<RegistryValue>& value) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -180,16 +140,7 @@ Status FileRegistry::change(const std::string& path, const std::string& name,
   } else if (key.erase(registry_fold_case(name)) == 0) {
     return Error{kRegistryNotFound};
   }
-  std::string p = registry_fold_case(path);
-  bool mirrored = p == registry_fold_case(kRunKeyPath) || p == registry_fold_case(kStartupApprovedRunKeyPath);
-  // Checked before anything is saved: a sign-in entry that cannot be written
-  // must not be reported, or stored, as on.
-  Result<std::optional<std::string>> entry = std::optional<std::string>();
-  if (mirrored) entry = entry_for(keys);
-  if (!entry.ok()) return entry.status();
-  Status saved = save(keys);
-  if (!saved.ok()) return saved;
-  return mirrored ? mirror(entry.value()) : Status::Ok();
+  return save(keys);
 }
 
 Result<std::unique_ptr<RegistryKey>> FileRegistry::open_key(const std::string& path,
@@ -223,9 +174,5 @@ std::filesystem::path default_registry_file() {
   return default_autostart_dir().parent_path() / "zarvel-notch" / "registry.json";
 }
 
-Registry& system_registry() {
-  static FileRegistry registry(default_registry_file(), default_autostart_dir());
-  return registry;
-}
 
 }  // namespace zarvel

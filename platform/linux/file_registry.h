@@ -1,8 +1,7 @@
 // The registry of the running program on Linux: one JSON file in the user's
 // configuration folder holding every key and value, re-read for every
 // operation and replaced whole on every change, so separate processes see
-// each other's writes. Changes to the sign-in entry are mirrored into the
-// desktop's autostart folder.
+// each other's writes.
 //
 // Safe from any thread (one lock per store).
 #pragma once
@@ -17,8 +16,7 @@ namespace zarvel {
 
 class FileRegistry : public Registry {
  public:
-  // `autostart_dir` empty: no mirroring.
-  FileRegistry(std::filesystem::path file, std::filesystem::path autostart_dir);
+  explicit FileRegistry(std::filesystem::path file);
 
   Result<std::unique_ptr<RegistryKey>> open_key(const std::string& path,
                                                 RegistryAccess access) override;
@@ -31,17 +29,12 @@ class FileRegistry : public Registry {
   // not the registry's JSON) is renamed aside and reads as empty.
   Result<Json> load();
   Status save(const Json& keys);
-  // The sign-in entry the keys call for (see autostart_desktop_entry), and
-  // writing or removing it.
-  static Result<std::optional<std::string>> entry_for(const Json& keys);
-  Status mirror(const std::optional<std::string>& entry);
   Status change(const std::string& path, const std::string& name,
                 const std::optional<RegistryValue>& value);
 
   std::mutex mu_;
   std::optional<std::string> damage_report_;
   std::filesystem::path file_;
-  std::filesystem::path autostart_dir_;
 };
 
 // The default locations: $XDG_CONFIG_HOME (or ~/.config) /zarvel-notch/

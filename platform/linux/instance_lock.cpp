@@ -1,3 +1,4 @@
+#include "platform/linux/linux_platform.h"
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
@@ -43,9 +44,6 @@ class FlockInstanceLock : public InstanceLock {
 
 }  // namespace
 
-InstanceLock& system_instance_lock() {
-  static FlockInstanceLock lock;
-  return lock;
-}
+std::unique_ptr<InstanceLock> make_flock_instance_lock() { return std::make_unique<FlockInstanceLock>(); }
 
 }  // namespace zarvel

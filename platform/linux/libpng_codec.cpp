@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/fast_png_encoder.h"
 #include "platform/png_codec.h"
 
@@ -229,9 +230,6 @@ class LibpngCodec : public PngCodec {
 
 }  // namespace
 
-PngCodec& system_png_codec() {
-  static LibpngCodec codec;
-  return codec;
-}
+std::unique_ptr<PngCodec> make_libpng_codec() { return std::make_unique<LibpngCodec>(); }
 
 }  // namespace zarvel

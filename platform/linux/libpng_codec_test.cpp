@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fake/resource_use.h"
+#include "platform/linux/libpng_for_tests.h"
 #include "platform/png_codec.h"
 
 namespace zarvel {
@@ -81,7 +82,7 @@ TEST(LibpngDecode, compressed_text_is_skipped_without_inflating_it) {
       png_with(1, 1, one_pixel_idat({1, 2, 3, 4}), {{"zTXt", ztxt}, {"zTXt", ztxt}, {"iTXt", {'a', 0, 1, 0}}});
 
   ResourceUse before = resource_use_now();
-  auto decoded = system_png_codec().decode_rgba(png);
+  auto decoded = libpng_for_tests().decode_rgba(png);
   ResourceUse cost = resource_use_since(before);
 
   ASSERT_TRUE(decoded.ok()) << decoded.error();
@@ -102,7 +103,7 @@ TEST(LibpngDecode, header_larger_than_its_data_is_refused_before_allocating) {
   for (const Case& c : cases) {
     std::vector<uint8_t> png = png_with(16384, 16384, c.idat);
     ResourceUse before = resource_use_now();
-    auto decoded = system_png_codec().decode_rgba(png, clipboard_limit);
+    auto decoded = libpng_for_tests().decode_rgba(png, clipboard_limit);
     ResourceUse cost = resource_use_since(before);
     ASSERT_FALSE(decoded.ok()) << c.name;
     EXPECT_NE(decoded.error().find("Format error decoding Png"), std::string::npos) << decoded.error();
@@ -117,7 +118,7 @@ TEST(LibpngDecode, header_larger_than_its_data_is_refused_before_allocating) {
   uLongf n = idat.size();
   compress2(idat.data(), &n, rows.data(), uLong(rows.size()), Z_BEST_COMPRESSION);
   idat.resize(n);
-  auto decoded = system_png_codec().decode_rgba(png_with(4096, 64, idat), clipboard_limit);
+  auto decoded = libpng_for_tests().decode_rgba(png_with(4096, 64, idat), clipboard_limit);
   ASSERT_TRUE(decoded.ok()) << decoded.error();
   EXPECT_EQ(decoded.value().pixels.size(), 4096u * 64 * 4);
 }

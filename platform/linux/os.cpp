@@ -1,3 +1,4 @@
+#include "platform/linux/linux_platform.h"
 #include "platform/os.h"
 
 #include <unistd.h>
@@ -58,9 +59,6 @@ class LinuxOs : public Os {
 
 }  // namespace
 
-Os& system_os() {
-  static LinuxOs os;
-  return os;
-}
+std::unique_ptr<Os> make_linux_os() { return std::make_unique<LinuxOs>(); }
 
 }  // namespace zarvel

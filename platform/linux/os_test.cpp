@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/fake/test_files.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/os.h"
 
 namespace zarvel {
@@ -12,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Os, knows_its_executable_and_removes_files_and_trees) {
-  Result<std::string> exe = system_os().executable_path();
+  std::unique_ptr<Os> linux_os = make_linux_os();
+  Result<std::string> exe = linux_os->executable_path();
   ASSERT_TRUE(exe.ok());
   EXPECT_TRUE(fs::equivalent(exe.value(), "/proc/self/exe"));
 
@@ -20,11 +22,11 @@ TEST(Os, knows_its_executable_and_removes_files_and_trees) {
   fs::create_directories(dir.path() / "tree" / "sub");
   std::fclose(std::fopen((dir.path() / "tree" / "sub" / "f").c_str(), "w"));
   std::fclose(std::fopen((dir.path() / "file").c_str(), "w"));
-  EXPECT_TRUE(system_os().exists((dir.path() / "file").string()));
-  EXPECT_TRUE(system_os().remove_file((dir.path() / "file").string()).ok());
-  EXPECT_FALSE(system_os().remove_file((dir.path() / "file").string()).ok());
-  EXPECT_TRUE(system_os().remove_tree((dir.path() / "tree").string()).ok());
-  EXPECT_FALSE(system_os().exists((dir.path() / "tree").string()));
+  EXPECT_TRUE(linux_os->exists((dir.path() / "file").string()));
+  EXPECT_TRUE(linux_os->remove_file((dir.path() / "file").string()).ok());
+  EXPECT_FALSE(linux_os->remove_file((dir.path() / "file").string()).ok());
+  EXPECT_TRUE(linux_os->remove_tree((dir.path() / "tree").string()).ok());
+  EXPECT_FALSE(linux_os->exists((dir.path() / "tree").string()));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/linux/linux_platform.h"
 #include "platform/process.h"
 
 #include "platform/linux/spawn.h"
@@ -7,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,9 +21,48 @@ extern char** environ;
 namespace zarvel {
 namespace {
 
+// Collects the child's exit status on a thread of its own, so no zombie
+// stays, and hands the status to `ended`.
+void collect_exit_status(pid_t pid, std::function<void(int status)> ended) {
+  std::thread([pid, ended = std::move(ended)] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ended(status);
+  }).detach();
+}
+
+struct ExitSlot {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<int> code;
+};
+
 class PosixSpawnLauncher : public ProcessLauncher {
  public:
   Status spawn_detached(const SpawnRequest& request) override {
+    Result<pid_t> pid = start(request);
+    if (!pid.ok()) return pid.status();
+    reap_later(pid.value());
+    return Status::Ok();
+  }
+
+  Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds timeout) override {
+    Result<pid_t> pid = start(request);
+    if (!pid.ok()) return Error{pid.error()};
+    auto slot = std::make_shared<ExitSlot>();
+    collect_exit_status(pid.value(), [slot](int status) {
+      std::lock_guard<std::mutex> lock(slot->mu);
+      slot->code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      slot->cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(slot->mu);
+    slot->cv.wait_for(lock, timeout, [&] { return slot->code.has_value(); });
+    return slot->code;
+  }
+
+ private:
+  Result<pid_t> start(const SpawnRequest& request) {
     if (request.program.empty()) return Error{"no program to start"};
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(request.program.c_str()));
@@ -37,17 +80,12 @@ class PosixSpawnLauncher : public ProcessLauncher {
     int rc = posix_spawnp(&pid, request.program.c_str(), &actions, attr.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return Error{std::strerror(rc)};
-    // Children are never waited for by their callers.
-    reap_later(pid);
-    return Status::Ok();
+    return pid;
   }
 };
 
 }  // namespace
 
-ProcessLauncher& system_process_launcher() {
-  static PosixSpawnLauncher launcher;
-  return launcher;
-}
+std::unique_ptr<ProcessLauncher> make_posix_spawn_launcher() { return std::make_unique<PosixSpawnLauncher>(); }
 
 }  // namespace zarvel

@@ -5,10 +5,13 @@
 #include <thread>
 
 #include "platform/fake/test_files.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/process.h"
 
 namespace zarvel {
 namespace {
+
+const std::unique_ptr<ProcessLauncher> linux_launcher = make_posix_spawn_launcher();
 
 namespace fs = std::filesystem;
 
@@ -16,7 +19,7 @@ TEST(ProcessLauncher, arguments_reach_the_child_untouched_by_any_shell) {
   TempDir dir;
   std::string name = (dir.path() / "a b; $(touch pwned) 'q'").string();
   SpawnRequest r{"touch", {name}, true};
-  ASSERT_TRUE(system_process_launcher().spawn_detached(r).ok());
+  ASSERT_TRUE(linux_launcher->spawn_detached(r).ok());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!fs::exists(name) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -26,9 +29,22 @@ TEST(ProcessLauncher, arguments_reach_the_child_untouched_by_any_shell) {
 }
 
 TEST(ProcessLauncher, a_missing_program_fails_with_the_system_text) {
-  Status s = system_process_launcher().spawn_detached({"/nonexistent/zarvel-no-such-program", {}, true});
+  Status s = linux_launcher->spawn_detached({"/nonexistent/zarvel-no-such-program", {}, true});
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error(), "No such file or directory");
+}
+
+TEST(ProcessLauncher, run_and_wait_answers_the_exit_code_or_nothing_while_the_child_runs) {
+  using std::chrono::milliseconds;
+  Result<std::optional<int>> ended = linux_launcher->run_and_wait({"sh", {"-c", "exit 3"}, true}, milliseconds(60'000));
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(ended.value(), 3);
+
+  Result<std::optional<int>> running = linux_launcher->run_and_wait({"sleep", {"1"}, true}, milliseconds(20));
+  ASSERT_TRUE(running.ok());
+  EXPECT_EQ(running.value(), std::nullopt);
+
+  EXPECT_FALSE(linux_launcher->run_and_wait({"/nonexistent/zarvel-no-such-program", {}, true}, milliseconds(20)).ok());
 }
 
 }  // namespace

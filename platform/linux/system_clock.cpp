@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "platform/linux/linux_platform.h"
 #include "platform/clock.h"
 
 namespace zarvel {
@@ -18,9 +19,6 @@ class SteadyClock : public Clock {
 
 }  // namespace
 
-Clock& system_clock() {
-  static SteadyClock clock;
-  return clock;
-}
+std::unique_ptr<Clock> make_steady_clock() { return std::make_unique<SteadyClock>(); }
 
 }  // namespace zarvel

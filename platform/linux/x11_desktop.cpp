@@ -4,6 +4,7 @@
 //
 // X errors (a window that vanished between two requests) must not end the
 // process: requests go through x11_thread_display.h.
+#include "platform/linux/linux_platform.h"
 #include "platform/services.h"
 
 #include <X11/Xatom.h>
@@ -186,9 +187,6 @@ class X11Desktop : public DesktopQueries {
 
 }  // namespace
 
-DesktopQueries& system_desktop_queries() {
-  static X11Desktop desktop;
-  return desktop;
-}
+std::unique_ptr<DesktopQueries> make_x11_desktop() { return std::make_unique<X11Desktop>(); }
 
 }  // namespace zarvel

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/linux/linux_platform.h"
 #include "platform/hotkeys.h"
 
 namespace zarvel {
@@ -22,11 +23,12 @@ namespace {
 constexpr uint8_t kBadAccess = 10;
 constexpr uint32_t kXkNumLock = 0xff7f;
 
-// Messages posted to one hotkey thread; outlives neither side.
+// The app-hotkey wishes handed to the open queue; shared by the queue and
+// the system, so a late waker never writes to a queue that is gone.
 struct Mailbox {
   std::mutex mu;
-  std::deque<ThreadMessage> messages;
-  // Closed with the last reference, so a poster never writes to a reused
+  std::deque<bool> app_hotkeys;
+  // Closed with the last reference, so a waker never writes to a reused
   // descriptor.
   int wake_fd = -1;
   ~Mailbox() {
@@ -34,21 +36,23 @@ struct Mailbox {
   }
 };
 
-std::mutex g_mailboxes_mu;
-std::map<uint32_t, std::weak_ptr<Mailbox>> g_mailboxes;
-uint32_t g_next_thread_id = 1;
+// The mailbox of the open queue, if any.
+struct OpenMailbox {
+  std::mutex mu;
+  std::weak_ptr<Mailbox> box;
+};
 
-// The keysym a virtual key stands for (digits, letters and space only).
-std::optional<uint32_t> keysym_for(uint32_t virtual_key) {
-  if (virtual_key == kVkSpace) return 0x20;
-  if (virtual_key >= '0' && virtual_key <= '9') return virtual_key;
-  if (virtual_key >= 'A' && virtual_key <= 'Z') return virtual_key + ('a' - 'A');
+// The keysym a key stands for (digits, letters and space only).
+std::optional<uint32_t> keysym_for(uint32_t key) {
+  if (key == kKeySpace) return 0x20;
+  if (key >= '0' && key <= '9') return key;
+  if (key >= 'A' && key <= 'Z') return key + ('a' - 'A');
   return std::nullopt;
 }
 
 class X11HotkeyQueue : public HotkeyQueue {
  public:
-  static Result<std::unique_ptr<HotkeyQueue>> open() {
+  static Result<std::unique_ptr<HotkeyQueue>> open(std::shared_ptr<OpenMailbox> open_box) {
     int screen_number = 0;
     xcb_connection_t* conn = xcb_connect(nullptr, &screen_number);
     if (!conn || xcb_connection_has_error(conn)) {
@@ -66,27 +70,25 @@ class X11HotkeyQueue : public HotkeyQueue {
       xcb_disconnect(conn);
       return Error{"cannot create the thread's message queue"};
     }
-    auto queue = std::unique_ptr<X11HotkeyQueue>(new X11HotkeyQueue(conn, it.data->root, wake_fd));
+    auto queue = std::unique_ptr<X11HotkeyQueue>(new X11HotkeyQueue(conn, it.data->root, wake_fd, open_box));
     return std::unique_ptr<HotkeyQueue>(std::move(queue));
   }
 
   ~X11HotkeyQueue() override {
     {
-      std::lock_guard<std::mutex> lock(g_mailboxes_mu);
-      g_mailboxes.erase(id_);
+      std::lock_guard<std::mutex> lock(open_box_->mu);
+      if (open_box_->box.lock() == mailbox_) open_box_->box.reset();
     }
     xcb_disconnect(conn_);
   }
 
-  uint32_t thread_id() const override { return id_; }
-
-  Status register_hotkey(int id, uint32_t modifiers, uint32_t virtual_key) override {
+  Status register_hotkey(int id, uint32_t modifiers, uint32_t key) override {
     if (grabs_.count(id)) return Error{"Hot key is already registered."};
-    std::optional<uint32_t> keysym = keysym_for(virtual_key);
+    std::optional<uint32_t> keysym = keysym_for(key);
     if (!keysym) return Error{"This key cannot be used as a hotkey."};
     std::optional<xcb_keycode_t> keycode = keycode_for(*keysym);
     if (!keycode) return Error{"This key is not on the keyboard."};
-    Grab grab{*keycode, x_modifiers(modifiers), (modifiers & kModNoRepeat) != 0, virtual_key, modifiers};
+    Grab grab{*keycode, x_modifiers(modifiers), (modifiers & kModNoRepeat) != 0};
 
     // One grab per Caps Lock / Num Lock combination, so the hotkey works
     // whatever their state.
@@ -119,11 +121,11 @@ class X11HotkeyQueue : public HotkeyQueue {
     return Status::Ok();
   }
 
-  std::optional<ThreadMessage> get_message() override {
+  std::optional<HotkeyEvent> next() override {
     for (;;) {
-      if (std::optional<ThreadMessage> posted = take_posted()) return posted;
+      if (std::optional<HotkeyEvent> wish = take_wish()) return wish;
       while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
-        std::optional<ThreadMessage> press = handle(event);
+        std::optional<HotkeyEvent> press = handle(event);
         std::free(event);
         if (press) return press;
       }
@@ -141,29 +143,26 @@ class X11HotkeyQueue : public HotkeyQueue {
     xcb_keycode_t keycode = 0;
     uint16_t mods = 0;
     bool no_repeat = false;
-    uint32_t virtual_key = 0;
-    uint32_t modifiers = 0;
     bool down = false;
   };
 
-  X11HotkeyQueue(xcb_connection_t* conn, xcb_window_t root, int wake_fd)
-      : conn_(conn), root_(root), mailbox_(std::make_shared<Mailbox>()) {
+  X11HotkeyQueue(xcb_connection_t* conn, xcb_window_t root, int wake_fd, std::shared_ptr<OpenMailbox> open_box)
+      : conn_(conn), root_(root), mailbox_(std::make_shared<Mailbox>()), open_box_(std::move(open_box)) {
     mailbox_->wake_fd = wake_fd;
-    std::lock_guard<std::mutex> lock(g_mailboxes_mu);
-    id_ = g_next_thread_id++;
-    g_mailboxes[id_] = mailbox_;
     num_lock_mask_ = find_num_lock_mask();
+    std::lock_guard<std::mutex> lock(open_box_->mu);
+    open_box_->box = mailbox_;
   }
 
-  std::optional<ThreadMessage> take_posted() {
+  std::optional<HotkeyEvent> take_wish() {
     std::lock_guard<std::mutex> lock(mailbox_->mu);
-    if (mailbox_->messages.empty()) return std::nullopt;
-    ThreadMessage m = mailbox_->messages.front();
-    mailbox_->messages.pop_front();
-    return m;
+    if (mailbox_->app_hotkeys.empty()) return std::nullopt;
+    bool on = mailbox_->app_hotkeys.front();
+    mailbox_->app_hotkeys.pop_front();
+    return HotkeyEvent{HotkeyEvent::Kind::kAppHotkeys, 0, on};
   }
 
-  std::optional<ThreadMessage> handle(xcb_generic_event_t* event) {
+  std::optional<HotkeyEvent> handle(xcb_generic_event_t* event) {
     uint8_t type = event->response_type & 0x7F;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return std::nullopt;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
@@ -179,8 +178,7 @@ class X11HotkeyQueue : public HotkeyQueue {
       if ((key->state & relevant) != grab.mods) continue;
       if (grab.down && grab.no_repeat) return std::nullopt;
       grab.down = true;
-      return ThreadMessage{kWmHotkey, static_cast<uint64_t>(id),
-                           static_cast<int64_t>((grab.modifiers & 0xFFFF) | (grab.virtual_key << 16))};
+      return HotkeyEvent{HotkeyEvent::Kind::kPressed, id, false};
     }
     return std::nullopt;
   }
@@ -212,7 +210,7 @@ class X11HotkeyQueue : public HotkeyQueue {
     if (modifiers & kModAlt) mods |= XCB_MOD_MASK_1;
     if (modifiers & kModControl) mods |= XCB_MOD_MASK_CONTROL;
     if (modifiers & kModShift) mods |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & kModWin) mods |= XCB_MOD_MASK_4;
+    if (modifiers & kModSuper) mods |= XCB_MOD_MASK_4;
     return mods;
   }
 
@@ -265,36 +263,34 @@ class X11HotkeyQueue : public HotkeyQueue {
   xcb_connection_t* conn_;
   xcb_window_t root_;
   std::shared_ptr<Mailbox> mailbox_;
-  uint32_t id_ = 0;
+  std::shared_ptr<OpenMailbox> open_box_;
   uint16_t num_lock_mask_ = 0;
   std::map<int, Grab> grabs_;
 };
 
 class X11Hotkeys : public HotkeySystem {
  public:
-  Result<std::unique_ptr<HotkeyQueue>> open_thread_queue() override { return X11HotkeyQueue::open(); }
+  Result<std::unique_ptr<HotkeyQueue>> open_queue() override { return X11HotkeyQueue::open(open_box_); }
 
-  Status post_thread_message(uint32_t thread_id, const ThreadMessage& message) override {
+  void wake_with_app_hotkeys(bool on) override {
     std::shared_ptr<Mailbox> box;
     {
-      std::lock_guard<std::mutex> lock(g_mailboxes_mu);
-      auto it = g_mailboxes.find(thread_id);
-      if (it != g_mailboxes.end()) box = it->second.lock();
+      std::lock_guard<std::mutex> lock(open_box_->mu);
+      box = open_box_->box.lock();
     }
-    if (!box) return Error{"Invalid thread identifier."};
+    if (!box) return;
     std::lock_guard<std::mutex> lock(box->mu);
-    box->messages.push_back(message);
+    box->app_hotkeys.push_back(on);
     uint64_t one = 1;
     (void)!write(box->wake_fd, &one, sizeof one);
-    return Status::Ok();
   }
+
+ private:
+  std::shared_ptr<OpenMailbox> open_box_ = std::make_shared<OpenMailbox>();
 };
 
 }  // namespace
 
-HotkeySystem& system_hotkeys() {
-  static X11Hotkeys hotkeys;
-  return hotkeys;
-}
+std::unique_ptr<HotkeySystem> make_x11_hotkeys() { return std::make_unique<X11Hotkeys>(); }
 
 }  // namespace zarvel

@@ -1,6 +1,7 @@
 // Pointer, buttons and Caps Lock from the X server, on a display connection
 // of the calling thread's own. None of these requests can fail with an X
 // error, so no error handler is needed.
+#include "platform/linux/linux_platform.h"
 #include "platform/pointer_input.h"
 
 // After our headers: Xlib defines macros (Status, Bool) that clash with them.
@@ -70,12 +71,19 @@ class X11PointerInput : public PointerInput {
   Atom caps_atom_ = None;
 };
 
+class X11PointerInputSource : public PointerInputSource {
+ public:
+  Result<std::unique_ptr<PointerInput>> open() override {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return Error{"cannot open the display"};
+    return std::unique_ptr<PointerInput>(std::make_unique<X11PointerInput>(display));
+  }
+};
+
 }  // namespace
 
-Result<std::unique_ptr<PointerInput>> open_pointer_input() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return Error{"cannot open the display"};
-  return std::unique_ptr<PointerInput>(std::make_unique<X11PointerInput>(display));
+std::unique_ptr<PointerInputSource> make_x11_pointer_input_source() {
+  return std::make_unique<X11PointerInputSource>();
 }
 
 }  // namespace zarvel

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "desk/update.h"
@@ -18,6 +19,7 @@
 #include "platform/fake/fake_process.h"
 #include "platform/fake/test_files.h"
 #include "platform/http_client.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/sha256.h"
 
 namespace zarvel {
@@ -45,7 +47,10 @@ std::string sha256_hex(std::string_view bytes) {
   return hex_encode_lower(d.data(), d.size());
 }
 
-HttpClient& real_client() { return system_http_client(); }
+HttpClient& real_client() {
+  static std::unique_ptr<HttpClient> client = make_curl_http_client();
+  return *client;
+}
 
 HttpRequest get_request(const std::string& url) {
   HttpRequest request;

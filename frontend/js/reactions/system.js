@@ -27,7 +27,7 @@ export function onEnv(e) {
     showActivity({
       key: "admin",
       title: "Running as administrator",
-      sub: "Windows blocks file drag & drop from Explorer",
+      sub: "The desktop blocks file drag & drop from the file manager",
       w: 420, duration: 6000, priority: 3,
       icon: tinted("warn", "var(--orange)"),
       iconBg: "rgba(255,159,10,.16)",
