@@ -71,3 +71,46 @@ test("adding and removing symbols", async () => {
   assert.deepEqual(await stored(), LIST);
   assert.equal(await page.$eval(".panel-stocks .st-row.on", (e) => e.dataset.key), "^JKSE");
 });
+
+// A chart read still on its way when the selection or range moves on and comes back: the fake
+// host holds every http_get from then on until the test releases them.
+// By then every promise that the released reads settled has run its course.
+const oneTaskLater = (page) =>
+  page.evaluate(() => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(0);
+  }));
+
+const LEFT_AND_BACK = [
+  ["range", { stockRange: "1d" }, ".st-range[data-range='5d']", ".st-range[data-range='1d']"],
+  ["selection", { stockRange: "5d" }, ".st-row[data-key='A']", ".st-row[data-key='^JKSE']"],
+];
+
+test("a chart answer that arrives after the selection or range moved on is dropped", async () => {
+  for (const [what, stored, leave, back] of LEFT_AND_BACK) {
+    const { page, host } = await openMain(fx, {
+      storage: { "zarvel.settings": JSON.stringify({ city: "", features: { stocks: true }, stocks: ["^JKSE", "A"], ...stored }) },
+      handlers: { http_get: async () => JKSE },
+    });
+    await page.evaluate(async () => (await import("/js/island.js")).expand("stocks"));
+    const shown = () =>
+      page.$eval(".panel-stocks .st-right", (el) => [".st-name", ".st-sym", ".st-change", ".st-info"].map((s) => el.querySelector(s).textContent));
+    await page.waitForFunction(() => document.querySelector(".panel-stocks .st-info").textContent !== "");
+    const before = await shown();
+    await host.on("http_get", { never: true });
+    await host.clearInvokes();
+    let held = 0;
+    try {
+      await page.click(".panel-stocks " + leave);
+      await page.waitForFunction(() => window.__fakeHost.invokes().some((i) => i.cmd === "http_get"));
+      await page.click(".panel-stocks " + back);
+      assert.deepEqual(await shown(), before, what + ": the shown chart comes back from the cache");
+    } finally {
+      held = await host.settle("http_get", { reply: JKSE });
+    }
+    assert.equal(held, 1, what + ": one read was held");
+    await oneTaskLater(page);
+    assert.deepEqual(await shown(), before, what + ": the late answer changed nothing");
+  }
+});
