@@ -117,6 +117,10 @@ async function mockHttpGet(url) {
     if (parsed.pathname.endsWith("/update.json")) return mockManifest();
   }
   const response = await fetch(url);
+  // As the host's http_get: a status of 400 or above is a failure, not an answer.
+  if (response.status >= 400) {
+    throw response.url + ": status code " + response.status + (response.redirected ? " (redirected from " + url + ")" : "");
+  }
   return response.text();
 }
 

@@ -121,6 +121,18 @@ describe("preview in a plain browser", () => {
     assert.ok(logs.some((l) => l.includes("[mock invoke]") && l.includes("set_always_on_top")));
   });
 
+  test("http_get outside the known services reads through the browser; a status of 400 or above fails as the host's does", async () => {
+    const { page } = await fx.open({ desktop: false });
+    await withBridge(page);
+    const out = await page.evaluate(async () => {
+      const get = (path) => bridge.invoke("http_get", { url: location.origin + path }).catch((e) => ["rejected", e]);
+      return [await get("/__fixtures__/web/chart-unknown.json"), await get("/__fixtures__/nothing-here.json")];
+    });
+    assert.equal(typeof out[0], "string");
+    assert.ok(JSON.parse(out[0]).chart);
+    assert.deepEqual(out[1], ["rejected", fx.env.server.url + "/__fixtures__/nothing-here.json: status code 404"]);
+  });
+
   test("replies never settle synchronously; the app list comes after 300 ms", async () => {
     const { page } = await fx.open({ desktop: false });
     await withBridge(page);
