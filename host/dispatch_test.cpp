@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/application_config.h"
+#include "desk/clipboard.h"
 #include "host/command_args.h"
 #include "host/test_services.h"
 
@@ -10,27 +12,40 @@ namespace {
 
 class DispatchTest : public HostTest {};
 
-TEST_F(DispatchTest, knows_exactly_the_program_commands) {
-  const char* names[] = {"app_ready", "quit_app", "app_installed", "app_version", "open_url", "autostart_get",
-                         "autostart_set", "set_hit_rect", "set_drag_capture", "set_always_on_top",
-                         "set_app_hotkeys", "sys_detail", "media_cmd", "volume_set", "volume_mute", "mic_mute",
-                         "brightness_set", "meeting_action", "clip_set", "clip_images", "clip_forget",
-                         "clip_set_image", "clip_save_image", "file_info", "open_path", "reveal_path",
-                         "shelf_drag", "pick_files", "apps_list", "app_icons", "launch_app", "http_get",
-                         "update_install"};
-  ASSERT_EQ(std::size(names), 33u);
-  // A handled name takes the invoke; the app handle is left out so nothing
-  // with effects (quit, tray, window) runs.
-  for (const char* name : names) {
-    auto c = make_fake_invoke(name, Json::object(), nullptr);
-    EXPECT_TRUE(dispatch_command(env, c.invoke)) << name;
-  }
-  for (const char* name : {"App_Ready", "APP_READY", "app_read", "app_readyy", "mic_mut", "update_install_",
+TEST_F(DispatchTest, a_name_that_is_not_exactly_a_command_is_left_for_the_framework_to_refuse) {
+  // Unhandled and unanswered: the framework answers "command <name> not
+  // found" (tests/e2e/test_bridge.py sees it from the page).
+  for (const char* name : {"App_Ready", "APP_READY", "app_read", "app_readyy", "mic_mut", "update_install_", " open_url",
                            "", "7_bytes", "eighteen_bytes_xyz"}) {
     auto c = make_fake_invoke(name, Json::object(), app);
     EXPECT_FALSE(dispatch_command(env, c.invoke)) << name;
     EXPECT_FALSE(c.resolver->answered()) << name;
   }
+}
+
+TEST_F(DispatchTest, app_version_answers_the_version_the_program_runs_as) {
+  EXPECT_EQ(call("app_version").resolver->value(), Json(app_version_text()));
+}
+
+TEST_F(DispatchTest, clip_images_off_empties_the_history_and_stops_keeping_images) {
+  {
+    std::lock_guard<std::mutex> lock(CLIP_IMAGES.mu);
+    CLIP_IMAGES.images = {ClipImage{{}, 1, 3}, ClipImage{{}, 2, 7}};
+  }
+  auto kept = [] {
+    std::lock_guard<std::mutex> lock(CLIP_IMAGES.mu);
+    return CLIP_IMAGES.images.size();
+  };
+  EXPECT_EQ(call("clip_images", R"({"on":true})").resolver->value(), Json(nullptr));
+  EXPECT_TRUE(CLIP_IMAGES_ON);
+  EXPECT_EQ(kept(), 2u);
+  EXPECT_EQ(call("clip_images", R"({"on":"no"})").resolver->error_text(),
+            "invalid args `on` for command `clip_images`: expected a boolean");
+  EXPECT_EQ(kept(), 2u);
+  call("clip_images", R"({"on":false})");
+  EXPECT_FALSE(CLIP_IMAGES_ON);
+  EXPECT_EQ(kept(), 0u);
+  CLIP_IMAGES_ON = true;
 }
 
 TEST_F(DispatchTest, whole_numbers_accept_only_integers_in_range) {

@@ -7,6 +7,7 @@
 
 #include "host/dispatch.h"
 #include "host/event_cache.h"
+#include "host/exit.h"
 #include "host/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_platform.h"
@@ -26,6 +27,12 @@ class HostTest : public ::testing::Test {
     APP_HOTKEYS = false;
   }
   ~HostTest() override {
+    // A reader a test started through `env` counts into `fakes`: it must
+    // not outlive them.
+    {
+      std::lock_guard<std::mutex> lock(BRIGHTNESS_HELPER.mu);
+      BRIGHTNESS_HELPER.child.reset();
+    }
     clear_event_cache_for_testing();
     AUDIO_COMMAND_TX.reset_for_testing();
     MEDIA_COMMAND_TX.reset_for_testing();

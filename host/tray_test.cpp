@@ -4,23 +4,12 @@
 
 #include "host/exit.h"
 #include "host/log_capture.h"
+#include "platform/fake/fake_child_process.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_framework.h"
 
 namespace zarvel {
 namespace {
-
-class CountingChild : public ChildProcess {
- public:
-  explicit CountingChild(int* terminated) : terminated_(terminated) {}
-  Status terminate() override {
-    ++*terminated_;
-    return Status::Ok();
-  }
-
- private:
-  int* terminated_;
-};
 
 class TrayTest : public ::testing::Test {
  protected:
@@ -75,10 +64,10 @@ TEST_F(TrayTest, reload_without_a_window_or_a_failing_script_does_nothing) {
 }
 
 TEST_F(TrayTest, quit_stops_the_brightness_reader_and_exits_with_zero) {
-  int terminated = 0;
+  std::atomic<int> terminated{0}, closed{0};
   {
     std::lock_guard<std::mutex> lock(BRIGHTNESS_HELPER.mu);
-    BRIGHTNESS_HELPER.child = std::make_unique<CountingChild>(&terminated);
+    BRIGHTNESS_HELPER.child = std::make_unique<FakeChildProcess>(&terminated, &closed);
   }
   ASSERT_TRUE(build_tray(app_).ok());
   built().on_menu("quit");

@@ -48,22 +48,22 @@ TEST_F(BrightnessTest, invalid_text_or_a_read_error_ends_the_reading) {
             (std::vector<std::string>{R"({"supported":true,"value":10})", R"({"supported":true,"value":30})"}));
 }
 
-TEST_F(BrightnessTest, reader_is_kept_for_the_exit_paths) {
-  FakeBrightnessReaderLauncher launcher;
-  launcher.lines = {"64\n"};
-  brightness_watch(launcher, 1234, app);
-  EXPECT_EQ(launcher.parent, 1234u);
+TEST_F(BrightnessTest, the_reader_watches_this_process_and_is_kept_for_the_exit_paths) {
+  desktop.own_pid = 1234;
+  fakes.brightness_reader.lines = {"64\n"};
+  brightness_watch_loop(env, app);
+  EXPECT_EQ(fakes.brightness_reader.parent, 1234u);
   EXPECT_EQ(app->payloads_of("brightness"), std::vector<std::string>{R"({"supported":true,"value":64})"});
+  EXPECT_EQ(fakes.brightness_reader.terminations, 0);
   stop_brightness_helper();
-  EXPECT_EQ(launcher.terminations, 1);
-  EXPECT_EQ(launcher.closes, 1);
+  EXPECT_EQ(fakes.brightness_reader.terminations, 1);
+  EXPECT_EQ(fakes.brightness_reader.closes, 1);
 }
 
 TEST_F(BrightnessTest, failed_start_is_logged_and_sends_nothing) {
   LogCapture log;
-  FakeBrightnessReaderLauncher launcher;
-  launcher.failure = "No such file or directory";
-  brightness_watch(launcher, 1, app);
+  fakes.brightness_reader.failure = "No such file or directory";
+  brightness_watch_loop(env, app);
   EXPECT_TRUE(app->payloads_of("brightness").empty());
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find("brightness helper failed: No such file or directory"), std::string::npos);

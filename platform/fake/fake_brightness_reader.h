@@ -1,6 +1,8 @@
 // A brightness reader for tests: the child's output handed out in the chunks
 // the test gives (then its end, or a read error), a launcher that fails as
 // told, and the child's terminations and closings counted.
+//
+// Thread-safe for the counters; script the rest before the worker starts.
 #pragma once
 
 #include <algorithm>

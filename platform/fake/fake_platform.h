@@ -1,8 +1,7 @@
 // A whole PlatformServices made of fakes, for tests of the logic: each fake
 // is a public member to script and inspect, and `services()` lends them out
 // as the set the logic is handed. The PNG codec fails every call unless the
-// test gives it a real one (`FakePngCodec(libpng_for_tests())`); the
-// brightness reader, whose tests script their own, is left empty.
+// test gives it a real one (`FakePngCodec(libpng_for_tests())`).
 //
 // Thread-safe as its members are.
 #pragma once
@@ -10,6 +9,7 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_autostart_store.h"
 #include "platform/fake/fake_bluetooth_devices.h"
+#include "platform/fake/fake_brightness_reader.h"
 #include "platform/fake/fake_clipboard.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_desk.h"
@@ -48,6 +48,7 @@ struct FakePlatform {
   FakeHotkeySystem hotkeys;
   FakeShellImageFactory shell_images;
   FakeBrightnessSetter brightness;
+  FakeBrightnessReaderLauncher brightness_reader;
   FakeLinkOpener links;
   FakePrivileges privileges;
   FakeMediaSessions media;
@@ -80,6 +81,7 @@ struct FakePlatform {
     s.hotkeys = &hotkeys;
     s.shell_images = &shell_images;
     s.brightness = &brightness;
+    s.brightness_reader = &brightness_reader;
     s.links = &links;
     s.privileges = &privileges;
     s.media = &media;
