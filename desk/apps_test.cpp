@@ -17,7 +17,7 @@ std::vector<std::string> names(const std::vector<AppEntry>& apps) {
   return out;
 }
 
-TEST(ListStartApps, FiltersSortsAndKeepsTheFirstOfEachName) {
+TEST(ListStartApps, filters_sorts_and_keeps_the_first_of_each_name) {
   FakeAppCatalog catalog;
   catalog.listed = {
       {"zoom", "zoom-first"},     {"Uninstall Foo", "u"},  {"Readme", "r"},       {"Foo Help", "h"},
@@ -34,7 +34,7 @@ TEST(ListStartApps, FiltersSortsAndKeepsTheFirstOfEachName) {
 
 class LaunchAppTest : public HostTest {};
 
-TEST_F(LaunchAppTest, ExpandsTrimsAndReportsTheDesktopsFailure) {
+TEST_F(LaunchAppTest, expands_trims_and_reports_the_desktops_failure) {
   setenv("ZARVEL_TEST_ROOT", "/opt/tools", 1);
   unsetenv("NOPE");
   EXPECT_TRUE(call("launch_app", R"({"target":"  %ZARVEL_TEST_ROOT%/run  ","args":"--x %ZARVEL_TEST_ROOT% 100%"})")
@@ -55,7 +55,7 @@ TEST_F(LaunchAppTest, ExpandsTrimsAndReportsTheDesktopsFailure) {
   EXPECT_NE(call("launch_app", R"({"args":"a"})").resolver->error_text().find("`target`"), std::string::npos);
 }
 
-TEST(AppsJson, EntriesKeepTheirFieldOrder) {
+TEST(AppsJson, entries_keep_their_field_order) {
   EXPECT_EQ(app_entries_json({{"Files", "shell:AppsFolder\\files"}}).dump(),
             R"([{"name":"Files","target":"shell:AppsFolder\\files"}])");
   FakeShellImageFactory factory;

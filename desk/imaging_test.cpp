@@ -11,7 +11,7 @@ namespace {
 
 std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-TEST(Base64, EncodesRfc4648VectorsWithPadding) {
+TEST(Base64, encodes_rfc4648_vectors_with_padding) {
   struct Case {
     const char* in;
     const char* out;
@@ -27,12 +27,12 @@ TEST(Base64, EncodesRfc4648VectorsWithPadding) {
   EXPECT_EQ(base64_encode(std::vector<uint8_t>(100, 0)).find('\n'), std::string::npos);
 }
 
-TEST(DataUrl, IsSchemeMimeBase64AndNothingElse) {
+TEST(DataUrl, is_scheme_mime_base64_and_nothing_else) {
   EXPECT_EQ(data_url("image/png", bytes("foo")), "data:image/png;base64,Zm9v");
   EXPECT_EQ(data_url("image/png", {}), "data:image/png;base64,");
 }
 
-TEST(SniffImageMime, DecidesOnLeadingBytesAtTheBoundaries) {
+TEST(SniffImageMime, decides_on_leading_bytes_at_the_boundaries) {
   std::string riff12 = std::string("RIFF") + std::string("\x10\0\0\0", 4) + "WEBP";
   struct Case {
     std::string in;
@@ -53,7 +53,7 @@ TEST(SniffImageMime, DecidesOnLeadingBytesAtTheBoundaries) {
   for (const Case& c : cases) EXPECT_EQ(sniff_image_mime(bytes(c.in)), c.mime) << c.in;
 }
 
-TEST(ExpandEnvVars, ReplacesOnlySetNamesAndNeverRescans) {
+TEST(ExpandEnvVars, replaces_only_set_names_and_never_rescans) {
   setenv("ZARVEL_T_A", "alpha", 1);
   setenv("ZARVEL_T_REF", "%ZARVEL_T_A%", 1);
   setenv("ZARVEL_T_BAD", "\xFF\xFE", 1);

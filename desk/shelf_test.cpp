@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ShelfNames, NameAndExtensionFromThePathText) {
+TEST(ShelfNames, name_and_extension_from_the_path_text) {
   struct Case {
     std::string path, name, ext;
   } cases[] = {
@@ -49,7 +49,7 @@ class ShelfTest : public HostTest {
   TempDir dir;
 };
 
-TEST_F(ShelfTest, FileInfoDescribesEachPathInOrderWithThumbnailsOnlyForSmallImages) {
+TEST_F(ShelfTest, file_info_describes_each_path_in_order_with_thumbnails_only_for_small_images) {
   const std::string png = file("shot.PNG", 3, 'a');
   const std::string empty = file("empty.jpeg", 0);
   const std::string at_limit = file("big.jpg", kThumbMaxBytes);
@@ -77,13 +77,13 @@ TEST_F(ShelfTest, FileInfoDescribesEachPathInOrderWithThumbnailsOnlyForSmallImag
                                  R"("thumb":null})"));
 }
 
-TEST_F(ShelfTest, FileInfoKeysGoOutInRecordOrder) {
+TEST_F(ShelfTest, file_info_keys_go_out_in_record_order) {
   auto c = call("file_info", R"({"paths":["/nowhere/x"]})");
   EXPECT_EQ(c.resolver->resolved.at(0),
             R"([{"path":"/nowhere/x","name":"x","ext":"","size":0,"is_dir":false,"exists":false,"thumb":null}])");
 }
 
-TEST_F(ShelfTest, OpenAndRevealHandTheWholePathToTheDesktop) {
+TEST_F(ShelfTest, open_and_reveal_hand_the_whole_path_to_the_desktop) {
   const std::string odd = "/tmp/a & b ^c %PATH%.txt";
   EXPECT_TRUE(call("open_path", Json{{"path", odd}}.dump()).resolver->value().is_null());
   EXPECT_TRUE(call("reveal_path", Json{{"path", odd}}.dump()).resolver->value().is_null());
@@ -95,7 +95,7 @@ TEST_F(ShelfTest, OpenAndRevealHandTheWholePathToTheDesktop) {
   EXPECT_NE(call("reveal_path", "{}").resolver->error_text().find("`path`"), std::string::npos);
 }
 
-TEST_F(ShelfTest, PickerAnswersTheChosenPathsAsText) {
+TEST_F(ShelfTest, picker_answers_the_chosen_paths_as_text) {
   file_picker.answer = std::vector<std::string>{"/home/u/a.txt", "", "/home/u/b\xFF.png"};
   auto picked = pick_files_dialog(file_picker);
   ASSERT_TRUE(picked.ok());
@@ -109,7 +109,7 @@ TEST_F(ShelfTest, PickerAnswersTheChosenPathsAsText) {
   EXPECT_EQ(pick_files_dialog(file_picker).error(), "no display");
 }
 
-TEST_F(ShelfTest, WindowDragsBecomeFileDragEvents) {
+TEST_F(ShelfTest, window_drags_become_file_drag_events) {
   struct Case {
     DragDropKind kind;
     std::string payload;
@@ -126,7 +126,7 @@ TEST_F(ShelfTest, WindowDragsBecomeFileDragEvents) {
   }
 }
 
-TEST_F(ShelfTest, DragOutEndsExactlyOnceWithTheTargetsAnswer) {
+TEST_F(ShelfTest, drag_out_ends_exactly_once_with_the_targets_answer) {
   LogCapture log;
   const std::string kept = file("keep.txt", 1);
   EXPECT_TRUE(call("shelf_drag", Json{{"paths", {"/gone/x", kept}}}.dump()).resolver->value().is_null());
@@ -138,7 +138,7 @@ TEST_F(ShelfTest, DragOutEndsExactlyOnceWithTheTargetsAnswer) {
   EXPECT_TRUE(log.text().empty());
 }
 
-TEST_F(ShelfTest, DragOutFailuresEndFalseAndLogWhyWhenTheyStarted) {
+TEST_F(ShelfTest, drag_out_failures_end_false_and_log_why_when_they_started) {
   LogCapture log;
   call("shelf_drag", R"({"paths":[]})");
   EXPECT_EQ(app->payloads_of("shelf-drag-end"), std::vector<std::string>{"false"});

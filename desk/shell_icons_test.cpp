@@ -46,7 +46,7 @@ Px pixels_of(const std::optional<std::string>& url) {
   return img.ok() ? img.value().pixels : Px{};
 }
 
-TEST(ExtractShellIcons, EdgeIsClampedAndEveryTargetAnswersInOrder) {
+TEST(ExtractShellIcons, edge_is_clamped_and_every_target_answers_in_order) {
   FakeShellImageFactory f;
   f.targets["a"] = {bitmap(2, 2), std::nullopt};
   struct Case {
@@ -65,7 +65,7 @@ TEST(ExtractShellIcons, EdgeIsClampedAndEveryTargetAnswersInOrder) {
   EXPECT_EQ(f.calls.back(), "end");
 }
 
-TEST(ExtractShellIcons, WebAddressesNeverReachTheShellAndEnvIsExpanded) {
+TEST(ExtractShellIcons, web_addresses_never_reach_the_shell_and_env_is_expanded) {
   FakeShellImageFactory f;
   setenv("ZARVEL_T_DIR", "/opt/apps", 1);
   f.targets["HTTPS://example.com"] = {bitmap(1, 1), std::nullopt};
@@ -80,7 +80,7 @@ TEST(ExtractShellIcons, WebAddressesNeverReachTheShellAndEnvIsExpanded) {
                                                "open(/opt/apps/x.desktop)", "image(32,icon)", "end"}));
 }
 
-TEST(ExtractShellIcons, FallsBackToResizeToFitOnceAndChecksTheBitmap) {
+TEST(ExtractShellIcons, falls_back_to_resize_to_fit_once_and_checks_the_bitmap) {
   FakeShellImageFactory f;
   f.begin_succeeds = false;  // still tried; no end_thread then
   f.targets["fallback"] = {std::nullopt, bitmap(3, -3)};
@@ -99,7 +99,7 @@ TEST(ExtractShellIcons, FallsBackToResizeToFitOnceAndChecksTheBitmap) {
   EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "end"), 0);
 }
 
-TEST(ExtractShellIcons, AlphaIsFixedAndChannelsSwapped) {
+TEST(ExtractShellIcons, alpha_is_fixed_and_channels_swapped) {
   struct Case {
     const char* name;
     Px bgra;
@@ -119,7 +119,7 @@ TEST(ExtractShellIcons, AlphaIsFixedAndChannelsSwapped) {
   }
 }
 
-TEST(ExtractShellIcons, OnNewThreadWithAFactoryThatKnowsNoItemGivesNothing) {
+TEST(ExtractShellIcons, on_new_thread_with_a_factory_that_knows_no_item_gives_nothing) {
   FakeShellImageFactory f;
   IconList icons = extract_shell_icons_on_new_thread(f, {"/", "x"}, 32);
   EXPECT_EQ(icons, (IconList{std::nullopt, std::nullopt}));

@@ -12,7 +12,7 @@ uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
   return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
 }
 
-TEST(StoredPng, OnePixelIsByteExactAndDecodesToThatPixel) {
+TEST(StoredPng, one_pixel_is_byte_exact_and_decodes_to_that_pixel) {
   const std::vector<uint8_t> pixel = {0xFF, 0x80, 0x00, 0x7F};
   const std::vector<uint8_t> expected = {
       0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A,                                      // signature
@@ -32,7 +32,7 @@ TEST(StoredPng, OnePixelIsByteExactAndDecodesToThatPixel) {
   EXPECT_EQ(decoded.value().pixels, pixel);
 }
 
-TEST(StoredPng, SplitsRawDataIntoBlocksOf65535) {
+TEST(StoredPng, splits_raw_data_into_blocks_of_65535) {
   // 65,535 raw bytes: one block marked last. 65,536: 65,535 + 1, the second last.
   auto blocks_of = [](size_t raw_size) {
     std::vector<uint8_t> raw(raw_size, 0xAB);
@@ -55,7 +55,7 @@ TEST(StoredPng, SplitsRawDataIntoBlocksOf65535) {
   EXPECT_EQ(blocks_of(0), (Blocks{{1, 0}}));
 }
 
-TEST(StoredPng, LargeImageRoundTripsThroughAStandardDecoder) {
+TEST(StoredPng, large_image_round_trips_through_a_standard_decoder) {
   // 200 x 100 RGBA = 80,100 raw bytes: two blocks, Adler sums past 5552 bytes.
   const uint32_t w = 200, h = 100;
   std::vector<uint8_t> pixels(w * h * 4);
@@ -65,7 +65,7 @@ TEST(StoredPng, LargeImageRoundTripsThroughAStandardDecoder) {
   EXPECT_EQ(decoded.value().pixels, pixels);
 }
 
-TEST(PngChunk, LengthTypeDataAndCrcOverTypeAndData) {
+TEST(PngChunk, length_type_data_and_crc_over_type_and_data) {
   std::vector<uint8_t> out = {0xEE};
   std::vector<uint8_t> data = {1, 2, 3};
   write_png_chunk(out, "tEXt", data);

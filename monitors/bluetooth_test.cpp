@@ -11,13 +11,13 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(BluetoothNames, MergedSortedByBytesOnce) {
+TEST(BluetoothNames, merged_sorted_by_bytes_once) {
   EXPECT_EQ(merge_device_names({"headset", "Zed", "Buds"}, {"Buds", "alpha", "Zed"}),
             (Names{"Buds", "Zed", "alpha", "headset"}));
   EXPECT_EQ(merge_device_names({}, {}), Names{});
 }
 
-TEST(BluetoothNames, BlankAndUnreadableNamesAreDroppedOthersKeptAsTheyAre) {
+TEST(BluetoothNames, blank_and_unreadable_names_are_dropped_others_kept_as_they_are) {
   FakeBluetoothDevices devices;
   devices.connected[BluetoothTransport::kClassic] = {" Buds ", "  ", std::nullopt, ""};
   EXPECT_EQ(list_device_names(devices, BluetoothTransport::kClassic), Names{" Buds "});
@@ -35,7 +35,7 @@ class BluetoothPassTest : public ::testing::Test {
   std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
 };
 
-TEST_F(BluetoothPassTest, FirstPassAlwaysSendsThenOnlyChanges) {
+TEST_F(BluetoothPassTest, first_pass_always_sends_then_only_changes) {
   pass();  // no adapter: both searches fail
   pass();
   devices.connected[BluetoothTransport::kClassic] = {"Headset"};

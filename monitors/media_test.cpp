@@ -16,7 +16,7 @@ namespace {
 
 const std::vector<uint8_t> kPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
 
-TEST(MediaAppName, KnownPlayersFirstThenTheIdsLastPart) {
+TEST(MediaAppName, known_players_first_then_the_ids_last_part) {
   struct Case {
     const char* id;
     const char* name;
@@ -35,7 +35,7 @@ TEST(MediaAppName, KnownPlayersFirstThenTheIdsLastPart) {
   for (const Case& c : cases) EXPECT_EQ(media_app_display_name(c.id), c.name) << c.id;
 }
 
-TEST(MediaTimes, SpansNeverGoBelowZeroNorOverflow) {
+TEST(MediaTimes, spans_never_go_below_zero_nor_overflow) {
   EXPECT_EQ(media_span_ms(1'000'000, 3'500'500), 2500.5);
   EXPECT_EQ(media_span_ms(5'000'000, 1'000'000), 0);  // position before the start
   EXPECT_EQ(media_span_ms(std::nullopt, 7'000), 7);   // unreadable start counts as 0
@@ -45,7 +45,7 @@ TEST(MediaTimes, SpansNeverGoBelowZeroNorOverflow) {
   EXPECT_EQ(media_span_ms(hi, lo), 0);
 }
 
-TEST(MediaTimes, SeekTargetsTruncateAndSaturate) {
+TEST(MediaTimes, seek_targets_truncate_and_saturate) {
   EXPECT_EQ(media_seek_target_us(83'500.5), 83'500'500);
   EXPECT_EQ(media_seek_target_us(0.0009), 0);
   EXPECT_EQ(media_seek_target_us(-1.5), -1'500);
@@ -55,7 +55,7 @@ TEST(MediaTimes, SeekTargetsTruncateAndSaturate) {
   EXPECT_EQ(media_seek_target_us(-1e300), std::numeric_limits<int64_t>::min());
 }
 
-TEST(MediaPick, PlayingBeatsCurrentBeatsFirst) {
+TEST(MediaPick, playing_beats_current_beats_first) {
   FakeMediaSessions s;
   EXPECT_EQ(pick_media_session(s), std::nullopt);
 
@@ -80,7 +80,7 @@ TEST(MediaPick, PlayingBeatsCurrentBeatsFirst) {
   EXPECT_EQ(pick_media_session(s), std::nullopt);
 }
 
-TEST(MediaState, ReadsFieldsWithTheirFallbacks) {
+TEST(MediaState, reads_fields_with_their_fallbacks) {
   FakeMediaSessions s;
   FakeMediaSession& p = s.add("p");
   p.app_id = "vlc";
@@ -111,7 +111,7 @@ TEST(MediaState, ReadsFieldsWithTheirFallbacks) {
   EXPECT_EQ(read_media_state(s), MediaState{});
 }
 
-TEST(MediaState, JsonHasEveryFieldUnderItsName) {
+TEST(MediaState, json_has_every_field_under_its_name) {
   MediaState st{true, "T", "A", "Al", "App", true, 1.5, 2, 3, "T|A|App"};
   EXPECT_EQ(media_state_json(st).dump(),
             R"({"album":"Al","app":"App","artist":"A","dur_ms":2.0,"has":true,"key":"T|A|App",)"
@@ -138,13 +138,13 @@ class MediaPassTest : public ::testing::Test {
   LogCapture log;
 };
 
-TEST_F(MediaPassTest, NothingPlayingAtStartClearsTheArtworkOnceAndSendsNoMedia) {
+TEST_F(MediaPassTest, nothing_playing_at_start_clears_the_artwork_once_and_sends_no_media) {
   pass();
   pass();
   EXPECT_EQ(events(), (std::vector<EmittedEvent>{{"media-art", R"({"key":"","url":null})"}}));
 }
 
-TEST_F(MediaPassTest, ANewTrackSendsMediaThenItsArtworkAndLaterOnlyChanges) {
+TEST_F(MediaPassTest, a_new_track_sends_media_then_its_artwork_and_later_only_changes) {
   play("One").artwork = kPng;
   pass();
   auto ev = events();
@@ -172,7 +172,7 @@ TEST_F(MediaPassTest, ANewTrackSendsMediaThenItsArtworkAndLaterOnlyChanges) {
   EXPECT_EQ(ev[4].payload, R"({"key":"","url":null})");
 }
 
-TEST_F(MediaPassTest, ArtworkNotReadyIsTriedThreeMoreTimesAndOnlySuccessSpeaks) {
+TEST_F(MediaPassTest, artwork_not_ready_is_tried_three_more_times_and_only_success_speaks) {
   play("One");
   pass();  // attempt 0: null at once
   pass();  // attempt 1: nothing
@@ -192,7 +192,7 @@ TEST_F(MediaPassTest, ArtworkNotReadyIsTriedThreeMoreTimesAndOnlySuccessSpeaks) 
   EXPECT_EQ(sessions.artwork_reads, 3 + 4);
 }
 
-TEST_F(MediaPassTest, ArtworkTypeComesFromItsBytesAndItsSizeIsBounded) {
+TEST_F(MediaPassTest, artwork_type_comes_from_its_bytes_and_its_size_is_bounded) {
   struct Case {
     std::vector<uint8_t> bytes;
     Json url;
@@ -209,7 +209,7 @@ TEST_F(MediaPassTest, ArtworkTypeComesFromItsBytesAndItsSizeIsBounded) {
   }
 }
 
-TEST_F(MediaPassTest, ASessionWithoutTitleOrArtistClearsInsteadOfFetching) {
+TEST_F(MediaPassTest, a_session_without_title_or_artist_clears_instead_of_fetching) {
   FakeMediaSession& p = sessions.add("p");
   p.artwork = kPng;
   pass();
@@ -218,7 +218,7 @@ TEST_F(MediaPassTest, ASessionWithoutTitleOrArtistClearsInsteadOfFetching) {
   EXPECT_EQ(sessions.artwork_reads, 0);
 }
 
-TEST_F(MediaPassTest, CommandsGoToThePickedSessionAndFailuresAreLogged) {
+TEST_F(MediaPassTest, commands_go_to_the_picked_session_and_failures_are_logged) {
   FakeMediaSession& paused = sessions.add("paused");
   sessions.current = "paused";
   play("One");
@@ -246,7 +246,7 @@ TEST_F(MediaPassTest, CommandsGoToThePickedSessionAndFailuresAreLogged) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
-TEST_F(MediaPassTest, LoopRetriesTheManagerAndEndsWithTheLastSender) {
+TEST_F(MediaPassTest, loop_retries_the_manager_and_ends_with_the_last_sender) {
   FakeClock clock;
   sessions.open_failures = 2;
   auto [tx, rx] = make_channel<MediaCommand>();

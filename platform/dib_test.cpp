@@ -37,7 +37,7 @@ std::vector<uint8_t> info_dib(int32_t width, int32_t height, uint16_t bits, uint
 
 using Px = std::vector<uint8_t>;
 
-TEST(DecodeDib, DirectColourDepthsAndOrientations) {
+TEST(DecodeDib, direct_colour_depths_and_orientations) {
   struct Case {
     const char* name;
     std::vector<uint8_t> dib;
@@ -72,7 +72,7 @@ TEST(DecodeDib, DirectColourDepthsAndOrientations) {
   }
 }
 
-TEST(DecodeDib, PaletteDepthsWithRowPadding) {
+TEST(DecodeDib, palette_depths_with_row_padding) {
   const std::vector<uint32_t> palette = {0x00000000, 0x00FF0000, 0x0000FF00, 0x000000FF};  // BGRX as LE words
   const Px black = {0, 0, 0, 255}, red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
   auto row_of = [](std::initializer_list<Px> px) {
@@ -97,7 +97,7 @@ TEST(DecodeDib, PaletteDepthsWithRowPadding) {
   }
 }
 
-TEST(DecodeDib, CoreHeaderBottomUp) {
+TEST(DecodeDib, core_header_bottom_up) {
   std::vector<uint8_t> dib;
   put32(dib, 12);
   put16(dib, 1);
@@ -110,7 +110,7 @@ TEST(DecodeDib, CoreHeaderBottomUp) {
   EXPECT_EQ(img.value().pixels, (Px{6, 5, 4, 255, 3, 2, 1, 255}));
 }
 
-TEST(DecodeDib, RefusesWhatItCannotRead) {
+TEST(DecodeDib, refuses_what_it_cannot_read) {
   struct Case {
     const char* name;
     std::vector<uint8_t> dib;
@@ -125,7 +125,7 @@ TEST(DecodeDib, RefusesWhatItCannotRead) {
   for (const Case& c : cases) EXPECT_FALSE(decode_dib(c.dib).ok()) << c.name;
 }
 
-TEST(DibSize, ReadsTheHeaderOnly) {
+TEST(DibSize, reads_the_header_only) {
   // The header states 16385 x 16384 top-down; no pixels follow.
   auto dib = info_dib(16385, -16384, 32, 0, {}, {});
   auto size = dib_size(dib);
@@ -134,7 +134,7 @@ TEST(DibSize, ReadsTheHeaderOnly) {
   EXPECT_EQ(size.value().height, 16384u);
 }
 
-TEST(EncodeDibV5, RoundTripsWithAlphaAndWrapsAsBmpFile) {
+TEST(EncodeDibV5, round_trips_with_alpha_and_wraps_as_bmp_file) {
   RgbaImage img{2, 3, {}};
   for (uint8_t i = 0; i < 24; ++i) img.pixels.push_back(uint8_t(i * 10));
   std::vector<uint8_t> dib = encode_dibv5(img);

@@ -5,7 +5,7 @@
 namespace zarvel {
 namespace {
 
-TEST(Utf8, ValidityAndLossyReplacementOfMaximalSubparts) {
+TEST(Utf8, validity_and_lossy_replacement_of_maximal_subparts) {
   struct Case {
     std::string in;
     bool valid;
@@ -29,14 +29,14 @@ TEST(Utf8, ValidityAndLossyReplacementOfMaximalSubparts) {
   }
 }
 
-TEST(Utf8, ValidTextGivenUpKeepsItsBuffer) {
+TEST(Utf8, valid_text_given_up_keeps_its_buffer) {
   std::string body(1 << 20, 'a');
   const char* buffer = body.data();
   std::string text = into_valid_utf8(std::move(body));
   EXPECT_EQ(text.data(), buffer);
 }
 
-TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {
+TEST(Utf8, trims_unicode_white_space_only) {
   EXPECT_EQ(trim_unicode_white_space(" \t\n\xC2\xA0" "a b\xE2\x80\x83\xE3\x80\x80"), "a b");
   EXPECT_EQ(trim_unicode_white_space("\xE2\x80\x8B" "a"), "\xE2\x80\x8B" "a");  // zero-width space is not White_Space
   EXPECT_EQ(trim_unicode_white_space("   "), "");

@@ -7,7 +7,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(DesktopEntry, ReadsTheEntryGroupOnly) {
+TEST(DesktopEntry, reads_the_entry_group_only) {
   auto e = parse_desktop_entry(
       "# comment\n[Desktop Entry]\nType=Application\nName=Text Editor\nName[de]=Texteditor\n"
       "Exec=gedit %U\r\nNoDisplay=false\nHidden=true\nOnlyShowIn=GNOME;XFCE;\nIcon=gedit\n"
@@ -21,7 +21,7 @@ TEST(DesktopEntry, ReadsTheEntryGroupOnly) {
   EXPECT_FALSE(parse_desktop_entry("[Other]\nName=x\n"));
 }
 
-TEST(DesktopEntry, MenuShowsOnlyVisibleAppsOfThisDesktop) {
+TEST(DesktopEntry, menu_shows_only_visible_apps_of_this_desktop) {
   DesktopEntry app{.type = "Application", .name = "A", .exec = "a"};
   struct Case {
     std::function<void(DesktopEntry&)> change;
@@ -45,7 +45,7 @@ TEST(DesktopEntry, MenuShowsOnlyVisibleAppsOfThisDesktop) {
   }
 }
 
-TEST(DesktopEntry, ExecLineBecomesArgumentsWithoutAShell) {
+TEST(DesktopEntry, exec_line_becomes_arguments_without_a_shell) {
   struct Case {
     std::string exec;
     std::optional<Args> args;
@@ -66,7 +66,7 @@ TEST(DesktopEntry, ExecLineBecomesArgumentsWithoutAShell) {
   }
 }
 
-TEST(DesktopEntry, ArgumentTextSplitsLikeShellWords) {
+TEST(DesktopEntry, argument_text_splits_like_shell_words) {
   struct Case {
     std::string text;
     std::optional<Args> args;

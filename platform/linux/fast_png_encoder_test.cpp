@@ -27,7 +27,7 @@ std::vector<uint8_t> mixed(uint32_t w, uint32_t h) {
   return px;
 }
 
-TEST(FastPngEncoder, RoundTripsThroughAStandardDecoderWhateverTheStrips) {
+TEST(FastPngEncoder, round_trips_through_a_standard_decoder_whatever_the_strips) {
   struct Case {
     uint32_t w, h;
     unsigned threads;
@@ -44,7 +44,7 @@ TEST(FastPngEncoder, RoundTripsThroughAStandardDecoderWhateverTheStrips) {
   }
 }
 
-TEST(FastPngEncoder, SameInputSameBytesAndWrongSizesRefused) {
+TEST(FastPngEncoder, same_input_same_bytes_and_wrong_sizes_refused) {
   std::vector<uint8_t> px = mixed(100, 200);
   EXPECT_EQ(encode_png_fast(px, 100, 200).value(), encode_png_fast(px, 100, 200).value());
   EXPECT_FALSE(encode_png_fast(px, 100, 199).ok());

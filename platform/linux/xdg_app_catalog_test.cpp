@@ -53,14 +53,14 @@ class XdgAppCatalogTest : public ::testing::Test {
   FakeProcessLauncher launcher;
 };
 
-TEST_F(XdgAppCatalogTest, ListsTheMenusAppsByIdWithTheUsersEntriesWinning) {
+TEST_F(XdgAppCatalogTest, lists_the_menus_apps_by_id_with_the_users_entries_winning) {
   std::vector<std::pair<std::string, std::string>> listed;
   for (const auto& app : catalog().apps()) listed.emplace_back(app.name, app.id);
   EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
                         {"Deep", "a-b-c-d-deep"}, {"Editor", "editor"}, {"Player", "vendor-sub-player"}}));
 }
 
-TEST_F(XdgAppCatalogTest, LaunchStartsTheExecLineAsAnArgumentVector) {
+TEST_F(XdgAppCatalogTest, launch_starts_the_exec_line_as_an_argument_vector) {
   XdgAppCatalog apps = catalog();
   EXPECT_EQ(apps.launch("shell:AppsFolder\\vendor-sub-player", "--volume '50 %' ; x"), std::nullopt);
   EXPECT_EQ(apps.launch((sys / "applications" / "web.desktop").string(), ""), std::nullopt);
@@ -83,7 +83,7 @@ TEST_F(XdgAppCatalogTest, LaunchStartsTheExecLineAsAnArgumentVector) {
   EXPECT_EQ(argv(5), (Argv{"xdg-open", "mailto:someone@example.org"}));
 }
 
-TEST_F(XdgAppCatalogTest, LaunchFailuresUseTheShellsNumbers) {
+TEST_F(XdgAppCatalogTest, launch_failures_use_the_shells_numbers) {
   XdgAppCatalog apps = catalog();
   EXPECT_EQ(apps.launch("shell:AppsFolder\\nope", ""), 2);
   EXPECT_EQ(apps.launch("shell:AppsFolder\\gone", ""), 2);  // its program is missing

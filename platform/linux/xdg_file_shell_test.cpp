@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(XdgFileShell, OpensAnExistingPathAsOneAbsoluteArgument) {
+TEST(XdgFileShell, opens_an_existing_path_as_one_absolute_argument) {
   TempDir dir;
   const fs::path odd = dir.path() / "-a & b ^c %PATH% $(x).txt";
   std::ofstream(odd) << "x";
@@ -34,7 +34,7 @@ TEST(XdgFileShell, OpensAnExistingPathAsOneAbsoluteArgument) {
   EXPECT_FALSE(shell.open(odd.string()).ok());
 }
 
-TEST(XdgFileShell, RevealAsksTheFileManagerElseOpensTheFolder) {
+TEST(XdgFileShell, reveal_asks_the_file_manager_else_opens_the_folder) {
   FakeProcessLauncher launcher;
   std::vector<std::string> asked;
   Status answer = Status::Ok();
@@ -52,7 +52,7 @@ TEST(XdgFileShell, RevealAsksTheFileManagerElseOpensTheFolder) {
   EXPECT_EQ(launcher.spawned[0].args, std::vector<std::string>{"/home/u"});
 }
 
-TEST(XdgUserFolders, DownloadsFromTheUserDirsSetting) {
+TEST(XdgUserFolders, downloads_from_the_user_dirs_setting) {
   struct Case {
     std::string text, folder;
   } cases[] = {
