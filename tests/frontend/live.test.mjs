@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run } from "./main.helpers.mjs";
+import { openMain, run, fadesIn } from "./main.helpers.mjs";
 
 const fx = frontend();
 const MARKUP = '<img src=x onerror="window.__pwned=1">';
@@ -52,6 +52,7 @@ test("widgets: polled at their interval, values as text, errors in red, a change
   await run(page, 10_000);
   await page.waitForFunction(() => document.querySelector(".panel-live .live-value").textContent === "1 – 0");
   assert.deepEqual(await changes(), ["score 1 – 0"]);
+  assert.deepEqual(await fadesIn(page, ".panel-live .live-row"), [false, false, false], "a new reading repaints without the fade");
 
   // An edit stops every old timer; the new list polls on its own.
   await page.evaluate(async () => (await import("/js/store.js")).setSetting("liveWidgets", []));

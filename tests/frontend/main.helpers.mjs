@@ -79,3 +79,9 @@ export function transitionsDone(page) {
     ),
   );
 }
+
+// For each element of `selector`, whether it has an entry animation (list rows fade in when a
+// view is shown and stay still when a list repaints on its own).
+export function fadesIn(page, selector) {
+  return page.$$eval(selector, (els) => els.map((e) => getComputedStyle(e).animationName !== "none"));
+}

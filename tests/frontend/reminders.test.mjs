@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run } from "./main.helpers.mjs";
+import { openMain, run, fadesIn } from "./main.helpers.mjs";
 
 const fx = frontend();
 const NOW = Date.parse("2026-03-04T10:00:00");
@@ -72,6 +72,11 @@ test("rows: on before off, soonest first, snoozed marked; delete removes", async
     ["next year", "Sat, Jan 2, 2027 · 08:00 · Every year", "in 304 days"],
     ["off", "Off · Once", null],
   ]);
+  assert.ok((await fadesIn(page, ".panel-reminders .rem-row")).every(Boolean), "shown, the rows fade in");
+  await page.evaluate(async () => (await import("/js/island.js")).togglePin(true));
+  await run(page, 31_000);
+  assert.equal((await rows(page))[0][2], "in 9 min", "refreshed");
+  assert.ok(!(await fadesIn(page, ".panel-reminders .rem-row")).some(Boolean), "the refresh is quiet");
   await page.hover(".panel-reminders .rem-row[data-key=b]");
   await page.click(".panel-reminders .rem-row[data-key=b] .rem-del");
   assert.equal((await rows(page)).length, 4);

@@ -1,11 +1,11 @@
 // The Screen time panel on the real page with the fake host and the fake clock: the list per
-// range (names, times, bars, tooltips, letter tiles, names as text), the stored range, the
+// range (names, times, bars, tooltips, letter tiles, names as text), the stored range, the quiet
 // repaint at most every 15 s, the week chart and its footer, the two-click reset, and the
 // icons asked of the host twelve at a time.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run } from "./main.helpers.mjs";
+import { openMain, run, fadesIn } from "./main.helpers.mjs";
 
 const fx = frontend();
 const NOW = Date.parse("2026-03-04T10:00:00"); // a Wednesday, the harness's clock
@@ -77,8 +77,11 @@ test("the list per range: times, bars, tooltips and letter tiles; the range stor
   await host.emit("sys", { app: "gimp", idle_secs: 0 });
   assert.ok(!(await rows(page)).some((r) => r[0] === "Gimp"));
   await run(page, 15_000);
+  const fading = () => fadesIn(page, ".panel-stats .stats-row");
+  assert.ok((await fading()).every(Boolean), "a new range fades in");
   await host.emit("sys", { app: "gimp", idle_secs: 0 });
   assert.deepEqual((await rows(page)).at(-1).slice(0, 2), ["Gimp", "6s"]);
+  assert.ok(!(await fading()).some(Boolean), "new counts repaint without the fade");
 
   await page.reload();
   await page.evaluate(async () => (await import("/js/island.js")).expand("stats"));

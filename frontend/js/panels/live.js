@@ -49,7 +49,8 @@ export default {
         ]),
       ]),
     );
-    bus.on("live", () => this.paintWidgets());
+    // A new reading repaints quietly: every poll would otherwise fade all the rows in again.
+    bus.on("live", () => this.paintWidgets({ quiet: true }));
     bus.on("settings", ({ key }) => {
       if (key === "liveWidgets") this.paintWidgets();
     });
@@ -58,7 +59,8 @@ export default {
     this.paintStopwatch();
   },
 
-  paintWidgets() {
+  paintWidgets({ quiet = false } = {}) {
+    this.widgets.classList.toggle("quiet", quiet);
     const list = Array.isArray(settings.liveWidgets) ? settings.liveWidgets.filter((w) => w && typeof w === "object") : [];
     if (!list.length) {
       this.widgets.replaceChildren(

@@ -90,7 +90,7 @@ export default {
     );
     this.lastTick = 0;
     bus.on("reminders", () => {
-      if (this.visible) this.paint();
+      if (this.visible) this.paint({ quiet: true });
     });
   },
 
@@ -136,7 +136,10 @@ export default {
     return row;
   },
 
-  paint() {
+  // A repaint the user did not ask for (the half-minute refresh, the service's own changes) is
+  // quiet: without it every row would fade in again.
+  paint({ quiet = false } = {}) {
+    this.list.classList.toggle("quiet", quiet);
     const now = Date.now();
     if (!reminders.length) {
       this.list.replaceChildren(emptyState("alarm", "No reminders", "Add one above — pick a time and how often it repeats."));
@@ -159,6 +162,6 @@ export default {
     const now = Date.now();
     if (now - this.lastTick <= TICK_REPAINT_MS) return;
     this.lastTick = now;
-    this.paint();
+    this.paint({ quiet: true });
   },
 };

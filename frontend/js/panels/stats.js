@@ -70,7 +70,7 @@ export default {
     );
     this.markRange();
     bus.on("stats-tick", () => {
-      if (this.visible && Date.now() - this.paintedAt >= TICK_REPAINT_MS) this.render();
+      if (this.visible && Date.now() - this.paintedAt >= TICK_REPAINT_MS) this.render({ quiet: true });
     });
   },
 
@@ -115,7 +115,10 @@ export default {
     this.resetBtn.title = RESET_TITLE;
   },
 
-  render() {
+  // Rows fade in when the view changes (shown, another range, a reset); a repaint for new
+  // counts or icons is quiet, or the whole list would fade in again every 15 s while counting.
+  render({ quiet = false } = {}) {
+    this.list.classList.toggle("quiet", quiet);
     this.painted = true;
     this.paintedAt = Date.now();
     const rows = totals(this.range);
@@ -166,7 +169,7 @@ export default {
     } finally {
       this.loadingIcons = false;
     }
-    if (this.visible) this.render();
+    if (this.visible) this.render({ quiet: true });
   },
 
   renderWeek() {
