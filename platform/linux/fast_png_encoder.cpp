@@ -1,5 +1,10 @@
 #include "platform/linux/fast_png_encoder.h"
 
+// Deflate is zlib's (its sync flush joins the strips into one stream);
+// the checksums are libdeflate's, which use the CPU's vector and carry-less
+// multiply instructions where zlib's loop goes byte by byte: Adler-32 over
+// the whole filtered image was a sixth of the encoder's work.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -19,13 +24,13 @@ void put_be32(std::vector<uint8_t>& out, uint32_t v) {
 
 void put_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
   put_be32(out, static_cast<uint32_t>(size));
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  uint32_t crc = libdeflate_crc32(0, type, 4);
   out.insert(out.end(), type, type + 4);
   if (size > 0) {
-    crc = crc32_z(crc, data, size);
+    crc = libdeflate_crc32(crc, data, size);
     out.insert(out.end(), data, data + size);
   }
-  put_be32(out, static_cast<uint32_t>(crc));
+  put_be32(out, crc);
 }
 
 inline int paeth(int a, int b, int c) {
@@ -137,7 +142,7 @@ void encode_strip(std::span<const uint8_t> rgba, uint32_t width, Strip& s) {
       filter_row(row, prev, len, chunk.data() + i * (len + 1));
     }
     const size_t bytes = n * (len + 1);
-    s.adler = adler32_z(s.adler, chunk.data(), bytes);
+    s.adler = libdeflate_adler32(s.adler, chunk.data(), bytes);
     // The strip's last piece ends on a byte boundary (a sync flush), so that
     // pieces join into one stream; the image's last one ends the stream.
     const bool end = r + n == s.rows;
