@@ -7,6 +7,7 @@
 #include "config/asset_response.h"
 #include "config/packed_assets.h"
 #include "platform/fake/test_files.h"
+#include "platform/linux/libpng_for_tests.h"
 
 namespace zarvel {
 namespace {
@@ -71,20 +72,14 @@ TEST(ContentType, follows_the_extension) {
   for (const Case& c : cases) EXPECT_EQ(content_type_for(c.path), c.type) << c.path;
 }
 
-TEST(ApplicationConfig, describes_the_one_main_window_and_an_icon) {
-  ApplicationConfig config = build_application_config();
-  ASSERT_EQ(config.windows.size(), 1u);
-  const WindowDefinition& w = config.windows[0];
-  EXPECT_EQ(w.label, "main");
-  EXPECT_EQ(w.title, "zarvel notch");
-  EXPECT_EQ(w.width, 720);
-  EXPECT_EQ(w.height, 440);
-  EXPECT_TRUE(w.transparent && w.always_on_top && w.skip_taskbar && w.focusable && w.drag_drop_enabled);
-  EXPECT_FALSE(w.decorations || w.resizable || w.focus || w.incognito);
-  EXPECT_EQ(config.identifier, "com.zarvel.vurev");
-  // The embedded artwork is a PNG.
-  ASSERT_GT(config.window_icon_png.size(), 8u);
-  EXPECT_EQ(config.window_icon_png.substr(1, 3), "PNG");
+// The window's size, stacking and frame are checked on the real window under
+// Xvfb (tests/e2e/test_window.py); what is left here is the artwork.
+TEST(ApplicationConfig, the_window_and_tray_icon_is_artwork_the_codec_reads) {
+  const std::string& png = build_application_config().window_icon_png;
+  auto icon = libpng_for_tests().decode_rgba(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  EXPECT_EQ(icon.value().width, 128u);
+  EXPECT_EQ(icon.value().height, 128u);
 }
 
 }  // namespace

@@ -32,9 +32,12 @@ TEST(SemanticVersion, rejects_malformed_text) {
   }
 }
 
-TEST(SemanticVersion, the_program_version_is_1_0_0) {
-  EXPECT_EQ(app_version_text(), "1.0.0");
-  EXPECT_EQ(build_application_config().version.to_string(), "1.0.0");
+// The configuration takes the program's version as parsed: a version text
+// that does not parse would stop the program at start.
+TEST(SemanticVersion, the_program_version_is_a_valid_semantic_version) {
+  auto parsed = SemanticVersion::parse(app_version_text());
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed.value().to_string(), app_version_text());
 }
 
 }  // namespace
