@@ -150,6 +150,4 @@ ApplicationConfig build_application_config() {
   return c;
 }
 
-std::string app_version_text() { return "1.0.0"; }
-
 }  // namespace zarvel

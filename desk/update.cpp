@@ -147,6 +147,16 @@ Status download_into(UpdateEnv& env, DownloadWriter& writer, const std::string& 
   return Status::Ok();
 }
 
+// A download is saved as a plain file, which this platform will not start:
+// the new version gets the permissions of the program it replaces.
+Status take_permissions_of(const std::string& exe, const std::string& fresh) {
+  std::error_code ec;
+  const fs::perms perms = fs::status(exe, ec).permissions();
+  if (!ec) fs::permissions(fresh, perms, ec);
+  if (ec) return Error{"couldn't replace the app file: " + ec.message()};
+  return Status::Ok();
+}
+
 Status install_portable(UpdateEnv& env, const std::string& url, const std::string& expected,
                         const std::string& version) {
   auto exe = current_exe_path(env.os);
@@ -155,6 +165,11 @@ Status install_portable(UpdateEnv& env, const std::string& url, const std::strin
   Status downloaded = download_update_file(env, url, expected, fresh);
   if (!downloaded.ok()) return downloaded;
   emit_update_progress(env, "install", 0, 0);
+  Status runnable = take_permissions_of(exe.value(), fresh);
+  if (!runnable.ok()) {
+    remove_quietly(fresh);
+    return runnable;
+  }
   Status swapped = swap_in_new_exe(exe.value(), fresh);
   if (!swapped.ok()) return swapped;
   Status started = env.processes.spawn_detached({exe.value(), {kUpdatedFlag}, true});

@@ -198,8 +198,10 @@ TEST_F(UpdateTest, swap_keeps_the_old_version_and_rolls_back_when_the_second_mov
 TEST_F(UpdateTest, portable_update_swaps_starts_the_new_version_and_exits) {
   serve(kProgram);
   const std::string exe = (dir.path() / "zarvel-vurev").string();
+  fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   ASSERT_TRUE(install_update(env, "https://h/u?v=2", " " + sha256_hex(kProgram) + " ", "2.0.0", true).ok());
   EXPECT_EQ(read_file_bytes(exe), kProgram);
+  EXPECT_EQ(fs::status(exe).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(read_file_bytes(exe + ".old"), "old version");
   ASSERT_EQ(processes.spawned.size(), 1u);
   EXPECT_EQ(processes.spawned[0].program, exe);
