@@ -10,6 +10,7 @@
 #include "desk/update.h"
 #include "desk/web_fetch.h"
 #include "host/exit.h"
+#include "host/installed_copy.h"
 #include "host/log.h"
 #include "host/command_args.h"
 #include "platform/services.h"
@@ -110,6 +111,10 @@ Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& 
   });
 }
 
+Result<TaskBody> app_installed_task(const PlatformServices& env, const Invoke&) {
+  return TaskBody([&env]() -> Result<OrderedJson> { return OrderedJson(app_is_installed(*env.os, *env.processes)); });
+}
+
 }  // namespace
 
 TaskPreparer async_command_task(const PlatformServices& env, std::string_view command) {
@@ -122,6 +127,7 @@ TaskPreparer async_command_task(const PlatformServices& env, std::string_view co
   if (command == "apps_list") prepare = apps_list_task;
   if (command == "app_icons") prepare = app_icons_task;
   if (command == "update_install") prepare = update_install_task;
+  if (command == "app_installed") prepare = app_installed_task;
   if (!prepare) return nullptr;
   return [&env, prepare](const Invoke& invoke) { return prepare(env, invoke); };
 }

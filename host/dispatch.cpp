@@ -13,7 +13,6 @@
 #include "host/cursor.h"
 #include "host/exit.h"
 #include "host/inline_commands.h"
-#include "host/pending.h"
 #include "monitors/meeting.h"
 #include "platform/services.h"
 
@@ -74,13 +73,11 @@ void start_task(const PlatformServices& env, const Invoke& invoke) {
   spawn_async_command(invoke, async_command_task(env, invoke.command()));
 }
 
-// Every command of the program. A command whose body is not built yet points
-// at `answer_not_available_yet`; the unit that brings the body replaces it here.
+// Every command of the program.
 const std::unordered_map<std::string_view, Handler>& command_table() {
   static const std::unordered_map<std::string_view, Handler> table = {
       // Answered here (inline_commands.h).
       {"app_ready", app_ready},
-      {"app_installed", app_installed},
       {"open_url", open_url},
       {"set_drag_capture", set_drag_capture},
       {"set_always_on_top", set_always_on_top},
@@ -114,6 +111,8 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"app_icons", start_task},
       {"http_get", start_task},
       {"update_install", start_task},
+      // Asks the package manager, which takes a moment (installed_copy.h).
+      {"app_installed", start_task},
   };
   return table;
 }

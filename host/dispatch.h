@@ -1,5 +1,5 @@
 // The host's one command handler: every invoke from the page arrives here
-// by name. Short bodies answer before it returns; the seven slow commands
+// by name. Short bodies answer before it returns; the slow commands
 // start a task that answers later (tasks.h).
 //
 // Threads: called by the framework on the event-loop thread, one invoke

@@ -168,16 +168,4 @@ void set_always_on_top(const PlatformServices& env, const Invoke& invoke) {
   reply_null(invoke);
 }
 
-void app_installed(const PlatformServices& env, const Invoke& invoke) {
-  Os& os = *env.os;
-  auto exe = os.executable_path();
-  if (!exe.ok()) return invoke.resolve(Json(false));
-  // An installed copy has its uninstaller beside it; a portable one does not.
-  const std::string& path = exe.value();
-  const size_t slash = path.find_last_of("/\\");
-  const std::string uninstaller =
-      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "uninstall.exe";
-  invoke.resolve(Json(os.exists(uninstaller)));
-}
-
 }  // namespace zarvel

@@ -1,7 +1,6 @@
 // The short command bodies that the dispatcher runs itself: channel sends to
 // the media and audio workers, flag stores, the brightness setter, the
-// clipboard text write, opening a link, the event replay and the install
-// test. Each reads its arguments by kind and answers before it returns.
+// clipboard text write, opening a link and the event replay. Each reads its arguments by kind and answers before it returns.
 //
 // Threads: called on the event-loop thread (window requests made here run
 // directly there).
@@ -28,7 +27,6 @@ void app_ready(const PlatformServices& env, const Invoke& invoke);
 void set_app_hotkeys(const PlatformServices& env, const Invoke& invoke);
 void set_drag_capture(const PlatformServices& env, const Invoke& invoke);
 void set_always_on_top(const PlatformServices& env, const Invoke& invoke);
-void app_installed(const PlatformServices& env, const Invoke& invoke);
 
 // The link test of `open_url` on the trimmed text: "https://" in lower case,
 // 8 to 2047 bytes, printable ASCII only and none of " < > \ ^ ` { | }.

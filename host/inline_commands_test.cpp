@@ -182,14 +182,5 @@ TEST_F(InlineCommandsTest, app_ready_replays_the_cache_then_replies) {
   EXPECT_EQ(app->emitted_snapshot(), (std::vector<EmittedEvent>{{"env", R"({"admin":true})"}}));
 }
 
-TEST_F(InlineCommandsTest, app_installed_looks_for_the_uninstaller_beside_the_program) {
-  os.exe = "/opt/zarvel/zarvel-vurev";
-  EXPECT_EQ(call("app_installed").resolver->value(), Json(false));
-  os.paths.insert("/opt/zarvel/uninstall.exe");
-  EXPECT_EQ(call("app_installed").resolver->value(), Json(true));
-  os.exe.reset();
-  EXPECT_EQ(call("app_installed").resolver->value(), Json(false));
-}
-
 }  // namespace
 }  // namespace zarvel

@@ -164,5 +164,17 @@ TEST_F(TasksTest, argument_errors_come_from_the_task_before_any_body) {
   }
 }
 
+TEST_F(TasksTest, app_installed_answers_from_the_pool_with_the_package_managers_word) {
+  os.exe = "/usr/bin/zarvel-vurev";
+  for (const auto& [exit_code, installed] : {std::pair{0, true}, std::pair{1, false}}) {
+    processes.exit_code = exit_code;
+    auto call = make_fake_invoke("app_installed", Json::object(), app);
+    ASSERT_TRUE(dispatch_command(env, call.invoke));
+    ASSERT_TRUE(await_answer(call.resolver));
+    EXPECT_EQ(call.resolver->value(), Json(installed)) << exit_code;
+  }
+  EXPECT_EQ(processes.spawned.back().args, (std::vector<std::string>{"-S", "/usr/bin/zarvel-vurev"}));
+}
+
 }  // namespace
 }  // namespace zarvel
