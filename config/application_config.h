@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "platform/window_definition.h"
 
 namespace zarvel {
 
@@ -23,29 +24,6 @@ struct SemanticVersion {
 
   static Result<SemanticVersion> parse(std::string_view text);
   std::string to_string() const;
-};
-
-struct WindowDefinition {
-  std::string label = "main";
-  bool create_at_start = true;
-  std::string url = "index.html";
-  std::string title = "zarvel notch";
-  double x = 0, y = 0;            // logical pixels
-  double width = 720, height = 440;
-  bool transparent = true;
-  bool decorations = false;
-  bool shadow = false;
-  bool always_on_top = true;
-  bool skip_taskbar = true;
-  bool resizable = false;
-  bool maximizable = false;
-  bool minimizable = false;
-  bool closable = true;
-  bool focus = false;             // take the focus when created
-  bool focusable = true;
-  bool visible = true;
-  bool drag_drop_enabled = true;
-  bool incognito = false;
 };
 
 // One front-end file as stored in the executable.

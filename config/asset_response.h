@@ -11,16 +11,9 @@
 #include <vector>
 
 #include "config/application_config.h"
+#include "platform/asset_source.h"
 
 namespace zarvel {
-
-struct AssetResponse {
-  int status = 200;
-  std::string reason;  // "OK", "Not Found"
-  std::string content_type;
-  std::string body;
-  std::vector<std::pair<std::string, std::string>> headers;
-};
 
 // `path` is the request's path, looked up exactly as it came ("/index.html").
 AssetResponse respond_to_asset_request(const AssetTable& table, std::string_view path,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desk/imaging.h"
+#include "platform/json.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
 

@@ -13,7 +13,7 @@
 
 #include "desk/shell_icons.h"
 #include "platform/app_catalog.h"
-#include "platform/json.h"
+#include "platform/json_fwd.h"
 #include "platform/result.h"
 #include "platform/shell_images.h"
 

@@ -9,6 +9,7 @@
 
 #include "desk/imaging.h"
 #include "host/log.h"
+#include "platform/json.h"
 #include "platform/services.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"

@@ -17,7 +17,7 @@
 #include "platform/drag_source.h"
 #include "platform/file_picker.h"
 #include "platform/framework.h"
-#include "platform/json.h"
+#include "platform/json_fwd.h"
 #include "platform/result.h"
 
 namespace zarvel {

@@ -9,10 +9,11 @@
 #include "desk/shelf.h"
 #include "desk/update.h"
 #include "desk/web_fetch.h"
+#include "host/command_args.h"
 #include "host/exit.h"
 #include "host/installed_copy.h"
 #include "host/log.h"
-#include "host/command_args.h"
+#include "platform/json.h"
 #include "platform/services.h"
 #include "platform/thread.h"
 

@@ -1,6 +1,7 @@
 #include "host/autostart.h"
 
 #include "host/command_args.h"
+#include "platform/json.h"
 #include "platform/utf8.h"
 
 namespace zarvel {

@@ -5,6 +5,7 @@
 #include "host/log_capture.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/json.h"
 
 namespace zarvel {
 namespace {

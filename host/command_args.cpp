@@ -1,5 +1,7 @@
 #include "host/command_args.h"
 
+#include "platform/json.h"
+
 namespace zarvel {
 namespace {
 

@@ -8,6 +8,7 @@
 #include "host/event_cache.h"
 #include "host/state.h"
 #include "host/win.h"
+#include "platform/json.h"
 
 namespace zarvel {
 

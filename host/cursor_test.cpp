@@ -6,6 +6,7 @@
 #include "host/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_pointer_input.h"
+#include "platform/json.h"
 
 namespace zarvel {
 namespace {

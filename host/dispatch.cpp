@@ -14,6 +14,7 @@
 #include "host/exit.h"
 #include "host/inline_commands.h"
 #include "monitors/meeting.h"
+#include "platform/json.h"
 #include "platform/services.h"
 
 namespace zarvel {

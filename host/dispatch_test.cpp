@@ -6,6 +6,7 @@
 #include "desk/clipboard.h"
 #include "host/command_args.h"
 #include "host/test_services.h"
+#include "platform/json.h"
 
 namespace zarvel {
 namespace {

@@ -1,5 +1,7 @@
 #include "host/event_cache.h"
 
+#include "platform/json.h"
+
 namespace zarvel {
 
 EventCache EVENT_CACHE;

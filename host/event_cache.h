@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/framework.h"
-#include "platform/json.h"
+#include "platform/json_fwd.h"
 
 namespace zarvel {
 

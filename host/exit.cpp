@@ -3,6 +3,7 @@
 #include "host/command_args.h"
 #include "host/cursor.h"
 #include "host/log.h"
+#include "platform/json.h"
 
 namespace zarvel {
 

@@ -7,6 +7,7 @@
 #include "host/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/json.h"
 
 namespace zarvel {
 namespace {

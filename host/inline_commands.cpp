@@ -8,6 +8,7 @@
 #include "host/event_cache.h"
 #include "host/state.h"
 #include "host/win.h"
+#include "platform/json.h"
 #include "platform/services.h"
 #include "platform/utf8.h"
 

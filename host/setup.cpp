@@ -7,6 +7,7 @@
 #include "host/log.h"
 #include "host/log_panic.h"
 #include "host/win.h"
+#include "platform/json.h"
 
 namespace zarvel {
 namespace {

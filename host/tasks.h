@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "platform/framework.h"
-#include "platform/json.h"
+#include "platform/json_fwd.h"
 #include "platform/result.h"
 
 namespace zarvel {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "host/log_panic.h"
+#include "platform/json.h"
 
 namespace zarvel {
 

@@ -11,6 +11,7 @@
 #include "host/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/json.h"
 #include "platform/services.h"
 
 namespace zarvel {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/event_cache.h"
+#include "platform/json.h"
 #include "platform/services.h"
 
 namespace zarvel {

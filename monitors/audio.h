@@ -17,7 +17,7 @@
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/services.h"
-#include "platform/json.h"
+#include "platform/json_fwd.h"
 
 namespace zarvel {
 

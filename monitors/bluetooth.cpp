@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/event_cache.h"
+#include "platform/json.h"
 #include "platform/services.h"
 #include "platform/utf8.h"
 

@@ -5,6 +5,7 @@
 #include "host/event_cache.h"
 #include "host/exit.h"
 #include "host/log.h"
+#include "platform/json.h"
 #include "platform/services.h"
 #include "platform/utf8.h"
 

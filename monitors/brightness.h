@@ -14,7 +14,7 @@
 #include "platform/brightness_reader.h"
 #include "platform/framework.h"
 #include "platform/services.h"
-#include "platform/json.h"
+#include "platform/json_fwd.h"
 
 namespace zarvel {
 

@@ -6,6 +6,7 @@
 #include "desk/imaging.h"
 #include "host/event_cache.h"
 #include "host/log.h"
+#include "platform/json.h"
 #include "platform/services.h"
 #include "platform/text_case.h"
 

@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/services.h"
-#include "platform/json.h"
+#include "platform/json_fwd.h"
 #include "platform/media_sessions.h"
 
 namespace zarvel {

@@ -10,6 +10,7 @@
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_media_sessions.h"
+#include "platform/json.h"
 
 namespace zarvel {
 namespace {

@@ -21,9 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "config/application_config.h"
-#include "platform/json.h"
+#include "platform/asset_source.h"
+#include "platform/json_fwd.h"
 #include "platform/result.h"
+#include "platform/window_definition.h"
 
 namespace zarvel {
 
@@ -178,11 +179,11 @@ class Invoke {
  public:
   Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app);
 
-  const std::string& command() const { return state_->command; }
+  const std::string& command() const;
   // The arguments object (an empty object when none were given).
-  const Json& args() const { return state_->args; }
+  const Json& args() const;
   // Null when the framework cannot supply the handle.
-  const AppHandlePtr& app() const { return state_->app; }
+  const AppHandlePtr& app() const;
 
   void resolve(const Json& value) const;
   void resolve(const OrderedJson& value) const;
@@ -191,16 +192,10 @@ class Invoke {
   void resolve(OrderedJson&& value) const;
   // Rejects with `error_text` as a JSON string.
   void reject(const std::string& error_text) const;
-  bool answered() const { return state_->answered.load(); }
+  bool answered() const;
 
  private:
-  struct State {
-    std::string command;
-    Json args;
-    std::shared_ptr<InvokeResolver> resolver;
-    AppHandlePtr app;
-    std::atomic<bool> answered{false};
-  };
+  struct State;
   bool claim() const;
   template <class J>
   void resolve_any(const J& value) const;
@@ -213,7 +208,15 @@ std::string command_not_found_error(const std::string& command);
 // ---- Builder and event loop ---------------------------------------------
 
 struct AppDefinition {
-  ApplicationConfig config;
+  // Names the page's own data and cache folders.
+  std::string identifier;
+  std::vector<WindowDefinition> windows;
+  // Whether the page gets the global API object before its own scripts.
+  bool with_global_api_object = true;
+  // PNG bytes of the default window icon; empty = no icon.
+  std::string window_icon_png;
+  // Answers every request of the program's own scheme.
+  AssetSource assets;
   // Called on the event-loop thread for every invoke; false = not handled,
   // and the framework rejects with `command_not_found_error`.
   std::function<bool(Invoke)> command_handler;

@@ -1,6 +1,16 @@
 #include "platform/framework.h"
 
+#include "platform/json.h"
+
 namespace zarvel {
+
+struct Invoke::State {
+  std::string command;
+  Json args;
+  std::shared_ptr<InvokeResolver> resolver;
+  AppHandlePtr app;
+  std::atomic<bool> answered{false};
+};
 
 Invoke::Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> resolver, AppHandlePtr app)
     : state_(std::make_shared<State>()) {
@@ -9,6 +19,11 @@ Invoke::Invoke(std::string command, Json args, std::shared_ptr<InvokeResolver> r
   state_->resolver = std::move(resolver);
   state_->app = std::move(app);
 }
+
+const std::string& Invoke::command() const { return state_->command; }
+const Json& Invoke::args() const { return state_->args; }
+const AppHandlePtr& Invoke::app() const { return state_->app; }
+bool Invoke::answered() const { return state_->answered.load(); }
 
 bool Invoke::claim() const {
   bool expected = false;

@@ -7,10 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace zarvel {
+#include "platform/json_fwd.h"
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
+namespace zarvel {
 
 // Serialises with non-ASCII escaped, so the text can be put into a script.
 // Returns false when the value holds invalid UTF-8 (nothing is built then).

@@ -1,5 +1,6 @@
 #include "platform/page_scripts.h"
 
+#include "platform/json.h"
 #include "platform/utf8.h"
 
 namespace zarvel {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/json.h"
 #include "platform/result.h"
 
 namespace zarvel {

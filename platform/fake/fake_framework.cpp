@@ -1,5 +1,7 @@
 #include "platform/fake/fake_framework.h"
 
+#include "platform/json.h"
+
 namespace zarvel {
 
 Status FakeWindow::record(const std::string& call, const std::string& name) {

@@ -1,6 +1,5 @@
 // The scheme "zarvel" with the fixed host "localhost": the page's origin
 // never changes between versions, so its stored data stays its own.
-#include "config/asset_response.h"
 #include "platform/gtk/gtk_app.h"
 
 namespace zarvel {
@@ -8,9 +7,9 @@ namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* app = static_cast<GtkApp*>(self);
-  const ApplicationConfig& config = app->definition().config;
   const char* path = webkit_uri_scheme_request_get_path(request);
-  AssetResponse r = respond_to_asset_request(config.assets, path ? path : "", config.content_security_policy);
+  AssetResponse r = app->definition().assets ? app->definition().assets(path ? path : "")
+                                             : AssetResponse{404, "Not Found", "text/plain", "", {}};
 
   GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);

@@ -63,7 +63,7 @@ class GtkApplicationRunner : public Application {
 }  // namespace
 
 GtkApp::GtkApp(AppDefinition definition) : def_(std::move(definition)), loop_thread_(std::this_thread::get_id()) {
-  icon_pixbuf_ = decode_icon(def_.config.window_icon_png, &icon_);
+  icon_pixbuf_ = decode_icon(def_.window_icon_png, &icon_);
 }
 
 GtkApp::~GtkApp() = default;
@@ -146,7 +146,7 @@ gboolean GtkApp::drain_queue(gpointer self) {
 
 void GtkApp::create_main_window() {
   const WindowDefinition* def = nullptr;
-  for (const WindowDefinition& w : def_.config.windows) {
+  for (const WindowDefinition& w : def_.windows) {
     if (w.label == "main" && w.create_at_start) def = &w;
   }
   if (!def) return;
@@ -173,8 +173,8 @@ void GtkApp::create_main_window() {
 
   // Persistent website data in a fixed folder named after the identifier:
   // the page's local storage must survive restarts and updates.
-  gchar* data_dir = g_build_filename(g_get_user_data_dir(), def_.config.identifier.c_str(), nullptr);
-  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), def_.config.identifier.c_str(), nullptr);
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), def_.identifier.c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), def_.identifier.c_str(), nullptr);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                    "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);

@@ -115,7 +115,7 @@ void add_script(WebKitUserContentManager* content, WebKitUserScript* script) {
 WebKitUserContentManager* create_page_bridge(GtkApp* app) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const AppDefinition& def = app->definition();
-  if (def.config.with_global_api_object) {
+  if (def.with_global_api_object) {
     add_script(content, program_page_script(bridge_user_script(), nullptr));
     add_script(content, program_page_script(bridge_channel_script(), kBridgeWorldName));
   }
