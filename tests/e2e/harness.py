@@ -246,11 +246,10 @@ class Session:
         env = self.env()
         env.update(extra_env or {})
         report = os.path.join(self.root, f"report-{self.runs}.jsonl")
-        if script is not None:
-            path = os.path.join(self.root, f"script-{self.runs}.js")
-            with open(path, "w") as f:
-                f.write(script)
-            env.update(ZARVEL_TEST_SCRIPT=path, ZARVEL_TEST_REPORT=report)
+        path = os.path.join(self.root, f"script-{self.runs}.js")
+        with open(path, "w") as f:
+            f.write(STAY_ON_THIS_MACHINE + (script or ""))
+        env.update(ZARVEL_TEST_SCRIPT=path, ZARVEL_TEST_REPORT=report)
         out = open(os.path.join(self.root, f"output-{self.runs}.txt"), "wb")
         started = time.time()
         proc = subprocess.Popen([self.binary, *args], env=env, stdout=out, stderr=subprocess.STDOUT,
@@ -334,6 +333,27 @@ class PulseServer:
 
     def pactl(self, *args, check=True):
         return subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True, check=check)
+
+
+# Put before every page the program shows: settings the test has not stored
+# itself are chosen so that the program asks nothing of outside addresses
+# (no weather lookup for the default city, no update check against the
+# built-in feed, no lyrics lookup).
+STAY_ON_THIS_MACHINE = r"""
+(() => {
+  try {
+    const key = 'zarvel.settings';
+    const stored = JSON.parse(localStorage.getItem(key) || '{}');
+    const s = stored && typeof stored === 'object' && !Array.isArray(stored) ? stored : {};
+    if (!('city' in s)) s.city = '';
+    if (!('autoUpdate' in s)) s.autoUpdate = false;
+    s.features = Object.assign({ lyrics: false }, s.features || {});
+    localStorage.setItem(key, JSON.stringify(s));
+  } catch (e) {
+    // Storage unavailable: the page starts with its defaults.
+  }
+})();
+"""
 
 
 # The start of every test script: a reporter and a page stripped down to what
