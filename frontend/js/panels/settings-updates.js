@@ -94,7 +94,7 @@ export function buildUpdateGroups(group, rows) {
   el.admin = h("div.set.off", null, [
     h("div.set-label", null, [
       h("div", { style: { color: "var(--orange)" }, text: "Running as administrator" }),
-      h("div.desc", { text: "Windows blocks drag & drop from Explorer into admin apps. Start zarvel notch normally." }),
+      h("div.desc", { text: "The desktop blocks drag & drop from the file manager into programs run as administrator. Start zarvel notch normally." }),
     ]),
   ]);
   const quit = h("button.btn.quit-btn", { type: "button", onclick: () => send("quit_app") }, [h("span", { html: icon("power") }), "Quit"]);

@@ -316,7 +316,7 @@ function adminWarning() {
     h("span", { html: icon("warn") }),
     h("span", null, [
       h("b", { text: "Running as administrator." }),
-      ' Windows blocks drag & drop from Explorer into admin apps. Restart zarvel notch normally (not "Run as administrator"), or use ',
+      ' The desktop blocks drag & drop from the file manager into programs run as administrator. Restart zarvel notch as your own user (not as root), or use ',
       h("b", { text: "Add files" }),
       ".",
     ]),
