@@ -164,12 +164,13 @@ using AppHandlePtr = std::shared_ptr<AppHandle>;
 // ---- Invokes -----------------------------------------------------------
 
 // The framework's end of one invoke; answers reach the page whichever
-// thread calls them.
+// thread calls them. The text is handed over, not copied: a reply can be
+// many megabytes, and a burst of them should exist once each.
 class InvokeResolver {
  public:
   virtual ~InvokeResolver() = default;
-  virtual void resolve_json(const std::string& json_text) = 0;
-  virtual void reject_json(const std::string& json_text) = 0;
+  virtual void resolve_json(std::string json_text) = 0;
+  virtual void reject_json(std::string json_text) = 0;
 };
 
 // One command call from the page: name, arguments and a reply that is

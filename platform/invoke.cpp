@@ -32,9 +32,9 @@ bool Invoke::claim() const {
 
 namespace {
 
-void send_resolved(InvokeResolver& resolver, bool built, const std::string& text) {
+void send_resolved(InvokeResolver& resolver, bool built, std::string&& text) {
   if (built) {
-    resolver.resolve_json(text);
+    resolver.resolve_json(std::move(text));
   } else {
     resolver.reject_json("\"the reply could not be encoded as JSON\"");
   }
@@ -49,7 +49,7 @@ void Invoke::resolve(OrderedJson&& value) const {
   std::string text;
   bool built = dump_json(value, &text);
   OrderedJson().swap(value);
-  send_resolved(*state_->resolver, built, text);
+  send_resolved(*state_->resolver, built, std::move(text));
 }
 
 void Invoke::resolve(const OrderedJson& value) const { resolve_any(value); }
@@ -59,7 +59,7 @@ void Invoke::resolve_any(const J& value) const {
   if (!claim()) return;
   std::string text;
   bool built = dump_json(value, &text);
-  send_resolved(*state_->resolver, built, text);
+  send_resolved(*state_->resolver, built, std::move(text));
 }
 
 void Invoke::reject(const std::string& error_text) const {
@@ -69,7 +69,7 @@ void Invoke::reject(const std::string& error_text) const {
     // Invalid UTF-8 in an error text: keep the rejection, lose the detail.
     text = "\"error text could not be encoded\"";
   }
-  state_->resolver->reject_json(text);
+  state_->resolver->reject_json(std::move(text));
 }
 
 std::string command_not_found_error(const std::string& command) {

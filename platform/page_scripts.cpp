@@ -104,7 +104,10 @@ Result<std::string> event_delivery_script(const std::string& event, const std::s
   return "window.__ZARVEL__&&window.__ZARVEL__.__deliver(" + name_text + "," + payload_text + ");";
 }
 
-std::string invoke_reply_text(bool ok, const std::string& json_text) { return (ok ? "o" : "e") + json_text; }
+std::string invoke_reply_text(bool ok, std::string json_text) {
+  json_text.insert(json_text.begin(), ok ? 'o' : 'e');
+  return json_text;
+}
 
 namespace {
 

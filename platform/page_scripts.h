@@ -37,8 +37,9 @@ const std::string& bridge_channel_script();
 Result<std::string> event_delivery_script(const std::string& event, const std::string& payload_json);
 
 // The reply text for one invoke, read by the bridge: "o" + value JSON for a
-// resolved call, "e" + error JSON for a rejected one.
-std::string invoke_reply_text(bool ok, const std::string& json_text);
+// resolved call, "e" + error JSON for a rejected one. Made in the given
+// text's own buffer, so a reply of megabytes is not held twice.
+std::string invoke_reply_text(bool ok, std::string json_text);
 
 // A parsed page-to-host message {"cmd": text, "args": object}.
 struct InvokeMessage {

@@ -23,6 +23,18 @@ TEST(EventDelivery, refuses_what_is_not_one_json_value) {
   EXPECT_NE(s.value().find(R"("a\");alert(1);(\"")"), std::string::npos);
 }
 
+TEST(InvokeReply, is_made_in_the_json_texts_own_buffer) {
+  EXPECT_EQ(invoke_reply_text(false, "\"no\""), "e\"no\"");
+  // A web body of megabytes: prefixed where it lies, never held twice.
+  std::string json = "\"" + std::string(8 << 20, 'b') + "\"";
+  json.reserve(json.size() + 1);
+  const char* buffer = json.data();
+  std::string reply = invoke_reply_text(true, std::move(json));
+  EXPECT_EQ(static_cast<const void*>(reply.data()), static_cast<const void*>(buffer));
+  EXPECT_EQ(reply.compare(0, 3, "o\"b"), 0);
+  EXPECT_EQ(reply.size(), (size_t(8) << 20) + 3);
+}
+
 TEST(InvokeMessage, reads_command_and_arguments) {
   InvokeMessage m = parse_invoke_message(R"({"cmd":"open_url","args":{"url":"https://x"}})").value();
   EXPECT_EQ(m.command, "open_url");

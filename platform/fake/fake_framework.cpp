@@ -157,14 +157,14 @@ Status FakeApp::build_tray(const TraySpec& spec) {
   return Status::Ok();
 }
 
-void FakeResolver::resolve_json(const std::string& json_text) {
+void FakeResolver::resolve_json(std::string json_text) {
   std::lock_guard<std::mutex> lock(mu);
-  resolved.push_back(json_text);
+  resolved.push_back(std::move(json_text));
 }
 
-void FakeResolver::reject_json(const std::string& json_text) {
+void FakeResolver::reject_json(std::string json_text) {
   std::lock_guard<std::mutex> lock(mu);
-  rejected.push_back(json_text);
+  rejected.push_back(std::move(json_text));
 }
 
 bool FakeResolver::answered() {

@@ -100,8 +100,8 @@ class FakeResolver : public InvokeResolver {
   std::vector<std::string> resolved;  // JSON texts
   std::vector<std::string> rejected;  // JSON texts
 
-  void resolve_json(const std::string& json_text) override;
-  void reject_json(const std::string& json_text) override;
+  void resolve_json(std::string json_text) override;
+  void reject_json(std::string json_text) override;
   bool answered();
   // The rejection's error text (the JSON string decoded), or "" when none.
   std::string error_text();

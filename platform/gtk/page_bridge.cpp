@@ -8,12 +8,42 @@
 // see it; it still answers only while the view's main frame holds the
 // program's page.
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/memory.h"
 #include "platform/page_scripts.h"
 
 namespace zarvel {
 namespace {
+
+// Replies from this size on leave enough behind in the allocator to be
+// worth a trim once handed over.
+constexpr size_t kLargeReplyBytes = size_t(1) << 20;
+
+// Gives the allocator's unused memory back once the loop has nothing more
+// urgent to do, so after the last reply of a burst, not after each. The
+// pool trims when its work ends too, but the replies then still wait in
+// the loop's queue. The trim itself walks every pool of the allocator (up
+// to tens of milliseconds after a burst): a thread of its own does it.
+void release_memory_when_idle() {
+  static bool pending = false;  // loop thread only
+  if (pending) return;
+  pending = true;
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer) -> gboolean {
+        pending = false;
+        try {
+          std::thread(release_unused_memory).detach();
+        } catch (const std::system_error&) {
+          // No thread to spare: the next large reply tries again.
+        }
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
 
 // Holds the page's pending promise until the one answer comes.
 class ScriptReplyResolver : public InvokeResolver {
@@ -32,8 +62,8 @@ class ScriptReplyResolver : public InvokeResolver {
     });
   }
 
-  void resolve_json(const std::string& json_text) override { answer(invoke_reply_text(true, json_text)); }
-  void reject_json(const std::string& json_text) override { answer(invoke_reply_text(false, json_text)); }
+  void resolve_json(std::string json_text) override { answer(invoke_reply_text(true, std::move(json_text))); }
+  void reject_json(std::string json_text) override { answer(invoke_reply_text(false, std::move(json_text))); }
 
  private:
   void answer(std::string text) {
@@ -42,12 +72,17 @@ class ScriptReplyResolver : public InvokeResolver {
     reply_ = nullptr;
     context_ = nullptr;
     if (!reply) return;
-    app_->run_on_event_loop([reply, context, text = std::move(text)] {
+    app_->run_on_event_loop([reply, context, text = std::move(text)]() mutable {
       JSCValue* value = jsc_value_new_string(context, text.c_str());
+      const bool large = text.size() >= kLargeReplyBytes;
+      // The page's copy exists now: ours goes at once, not with the whole
+      // batch of replies the loop is handing over.
+      std::string().swap(text);
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
+      if (large) release_memory_when_idle();
     });
   }
 
