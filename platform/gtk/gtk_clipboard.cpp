@@ -1,8 +1,12 @@
 // ClipboardLayer on the GTK clipboard (the X11 CLIPBOARD selection).
 //
-// GTK may only be touched on the event-loop thread: every call goes there
-// through ask_loop (platform/gtk/loop_call.h); reads wait for the selection
-// owner's reply through GTK's asynchronous requests, so the loop never blocks.
+// GTK may only be touched on the event-loop thread: every GTK call goes there
+// through ask_loop (platform/gtk/loop_call.h) and waits for the selection
+// owner's reply through GTK's asynchronous requests, so the loop never
+// blocks. Contents are not read through GTK: an offer can be hundreds of
+// megabytes, and GTK would copy it whole on the loop. They are received on
+// the caller's thread over a connection of its own (x11_selection.h) and
+// refused by their announced size before they are copied.
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -77,34 +81,32 @@ class GtkClipboardLayer : public ClipboardLayer {
   }
 
   bool is_format_available(ClipboardFormat format) override {
+    std::vector<std::string> targets;
     if (format == kClipboardFormatUnicodeText) {
-      auto r = ask_loop<bool>([](std::shared_ptr<Answer<bool>> a) {
-        gtk_clipboard_request_targets(
-            gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
-            [](GtkClipboard*, GdkAtom* atoms, gint n, gpointer p) {
-              unbox<bool>(p)->give(atoms != nullptr && gtk_targets_include_text(atoms, n));
-            },
-            box(a));
-      });
-      return r.value_or(false);
+      // Exactly the targets the text reader knows how to read.
+      targets.assign(std::begin(kClipboardTextTargets), std::end(kClipboardTextTargets));
+    } else {
+      std::string target = target_of(format);
+      if (target.empty()) return false;
+      targets.push_back(std::move(target));
     }
-    std::string target = target_of(format);
-    if (target.empty()) return false;
-    auto r = ask_loop<bool>([target](std::shared_ptr<Answer<bool>> a) {
+    auto r = ask_loop<bool>([targets](std::shared_ptr<Answer<bool>> a) {
       struct Ctx {
-        std::string target;
+        std::vector<std::string> targets;
         std::shared_ptr<Answer<bool>> answer;
       };
       gtk_clipboard_request_targets(
           gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
           [](GtkClipboard*, GdkAtom* atoms, gint n, gpointer p) {
             std::unique_ptr<Ctx> ctx(static_cast<Ctx*>(p));
-            GdkAtom wanted = gdk_atom_intern(ctx->target.c_str(), FALSE);
             bool found = false;
-            for (gint i = 0; atoms != nullptr && i < n; ++i) found = found || atoms[i] == wanted;
+            for (const std::string& target : ctx->targets) {
+              GdkAtom wanted = gdk_atom_intern(target.c_str(), FALSE);
+              for (gint i = 0; atoms != nullptr && i < n; ++i) found = found || atoms[i] == wanted;
+            }
             ctx->answer->give(found);
           },
-          new Ctx{target, a});
+          new Ctx{targets, a});
     });
     return r.value_or(false);
   }
@@ -114,27 +116,14 @@ class GtkClipboardLayer : public ClipboardLayer {
   void close() override {}
 
   Result<Bytes> read_format(ClipboardFormat format) override {
+    Result<Bytes> r = Error{"unknown clipboard format"};
     if (format == kClipboardFormatUnicodeText) {
-      auto r = ask_loop<std::optional<Bytes>>([](std::shared_ptr<Answer<std::optional<Bytes>>> a) {
-        gtk_clipboard_request_text(
-            gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
-            [](GtkClipboard*, const gchar* text, gpointer p) {
-              auto answer = unbox<std::optional<Bytes>>(p);
-              if (text == nullptr) return answer->give(std::nullopt);
-              std::string s(text);  // ends at the first NUL
-              answer->give(Bytes(s.begin(), s.end()));
-            },
-            box(a));
-      });
-      if (!r || !*r) return Error{"no text on the clipboard"};
-      return std::move(**r);
+      r = read_clipboard_text(kClipboardOfferLimit, kClipboardReadTimeout);
+    } else {
+      std::string target = target_of(format);
+      if (target.empty()) return r;
+      r = read_clipboard_target(target, kClipboardOfferLimit, kClipboardReadTimeout);
     }
-    std::string target = target_of(format);
-    if (target.empty()) return Error{"unknown clipboard format"};
-    // Images can be hundreds of megabytes: they are received on the caller's
-    // thread over a connection of its own, never on the event loop, and
-    // refused by their announced size before they are copied.
-    auto r = read_clipboard_target(target, kClipboardOfferLimit, kClipboardReadTimeout);
     if (!r.ok()) {
       if (r.error() == kSelectionTooLargeError) return Error{kClipboardOfferTooLargeError};
       return Error{"the clipboard format could not be read: " + r.error()};
