@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/process.h"
@@ -15,6 +16,17 @@ class FakeProcessLauncher : public ProcessLauncher {
   std::mutex mu;
   std::vector<SpawnRequest> spawned;
   std::optional<std::string> fail_with;  // error text of every spawn when set
+
+  // Each request as the one command line it stands for: program, then arguments.
+  std::vector<std::vector<std::string>> command_lines() {
+    std::lock_guard<std::mutex> lock(mu);
+    std::vector<std::vector<std::string>> lines;
+    for (const SpawnRequest& r : spawned) {
+      lines.push_back({r.program});
+      lines.back().insert(lines.back().end(), r.args.begin(), r.args.end());
+    }
+    return lines;
+  }
 
   Status spawn_detached(const SpawnRequest& request) override {
     std::lock_guard<std::mutex> lock(mu);

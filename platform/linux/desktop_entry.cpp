@@ -111,6 +111,8 @@ std::optional<DesktopEntry> parse_desktop_entry(std::string_view text) {
     else if (key == "URL") e.url = value;
     else if (key == "NoDisplay") e.no_display = value == "true";
     else if (key == "Hidden") e.hidden = value == "true";
+    else if (key == "Terminal") e.terminal = value == "true";
+    else if (key == "Categories") e.categories = split_list(value);
     else if (key == "X-GNOME-Autostart-enabled") e.autostart_disabled = value == "false";
     else if (key == "OnlyShowIn") e.only_show_in = split_list(value);
     else if (key == "NotShowIn") e.not_show_in = split_list(value);

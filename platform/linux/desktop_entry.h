@@ -21,6 +21,8 @@ struct DesktopEntry {
   std::string url;  // entries of type Link
   bool no_display = false;
   bool hidden = false;
+  bool terminal = false;  // a program for a terminal window
+  std::vector<std::string> categories;
   std::vector<std::string> only_show_in;
   std::vector<std::string> not_show_in;
   // X-GNOME-Autostart-enabled=false: an autostart entry switched off.

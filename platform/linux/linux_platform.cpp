@@ -102,7 +102,7 @@ LinuxPlatform::LinuxPlatform() {
   s.brightness_reader = new BacklightReaderLauncher();
   s.file_shell = new XdgFileShell(*s.processes, file_manager_show_items);
   s.user_folders = new XdgUserFolders();
-  s.apps = new XdgAppCatalog(*s.processes, xdg_app_folders_from_environment);
+  s.apps = new XdgAppCatalog(*s.processes, *s.user_folders, xdg_app_folders_from_environment);
 }
 
 }  // namespace zarvel

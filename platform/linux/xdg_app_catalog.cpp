@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,8 @@ constexpr int kNotFound = 2;
 constexpr int kNoAssociation = 31;
 // How far below "applications" entries are looked for.
 constexpr int kMaxDepth = 4;
+// How long a stand-in command that reports back (the session lock) is given.
+constexpr std::chrono::milliseconds kStandInAnswerTimeout{3000};
 
 std::vector<std::string> split(const char* value, char sep) {
   std::vector<std::string> out;
@@ -100,7 +104,72 @@ bool has_uri_scheme(const std::string& target) {
   });
 }
 
+// The entry that best stands in for an app of the Windows desktop: one the
+// menu shows in this desktop before one it shows only elsewhere, then by the
+// order of the category sets, then by id. Hidden, menu-less and terminal
+// entries, and those whose program is missing, never stand in.
+std::optional<fs::path> stand_in_entry(const XdgAppFolders& folders,
+                                       const std::vector<std::vector<std::string>>& category_sets) {
+  std::optional<fs::path> best;
+  size_t best_rank = SIZE_MAX;
+  for (const auto& [id, file] : entry_files(folders)) {
+    auto entry = parse_desktop_entry(read_text(file));
+    if (!entry || entry->type != "Application" || entry->hidden || entry->no_display || entry->terminal) continue;
+    auto has_all = [&](const std::vector<std::string>& set) {
+      return std::all_of(set.begin(), set.end(), [&](const std::string& c) {
+        return std::count(entry->categories.begin(), entry->categories.end(), c) > 0;
+      });
+    };
+    const size_t set = std::find_if(category_sets.begin(), category_sets.end(), has_all) - category_sets.begin();
+    if (set == category_sets.size()) continue;
+    if (!entry->try_exec.empty() && !program_found(entry->try_exec, folders.path)) continue;
+    auto argv = exec_arguments(*entry, file.string());
+    if (!argv || !program_found(argv->front(), folders.path)) continue;
+    const size_t rank = (shown_in_menu(*entry, folders.current_desktops, true) ? 0 : category_sets.size()) + set;
+    if (rank < best_rank) best_rank = rank, best = file;
+  }
+  return best;
+}
+
 }  // namespace
+
+// Starts things the way the desktop does, with the user's extra arguments
+// after the program's own.
+struct XdgAppCatalog::Starter {
+  ProcessLauncher& launcher;
+  const XdgAppFolders& folders;
+  std::vector<std::string> extra;
+
+  std::optional<int> program(std::vector<std::string> argv) {
+    SpawnRequest request;
+    request.program = argv.front();
+    request.args.assign(argv.begin() + 1, argv.end());
+    request.args.insert(request.args.end(), extra.begin(), extra.end());
+    if (!launcher.spawn_detached(request).ok()) return kNotFound;
+    return std::nullopt;
+  }
+  std::optional<int> open_with_desktop(const std::string& what) {
+    SpawnRequest request;
+    request.program = "xdg-open";
+    request.args = {what};
+    if (!launcher.spawn_detached(request).ok()) return kNoAssociation;
+    return std::nullopt;
+  }
+  // xdg-open would fail unseen on a folder that is not there.
+  std::optional<int> folder(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !fs::is_directory(path, ec)) return kNotFound;
+    return open_with_desktop(path);
+  }
+  std::optional<int> entry(const fs::path& file) {
+    auto entry = parse_desktop_entry(read_text(file));
+    if (!entry) return kNotFound;
+    if (entry->type == "Link" && !entry->url.empty()) return open_with_desktop(entry->url);
+    auto argv = exec_arguments(*entry, file.string());
+    if (!argv || !program_found(argv->front(), folders.path)) return kNotFound;
+    return program(std::move(*argv));
+  }
+};
 
 XdgAppFolders xdg_app_folders_from_environment() {
   XdgAppFolders f;
@@ -113,11 +182,13 @@ XdgAppFolders xdg_app_folders_from_environment() {
   f.data_dirs.insert(f.data_dirs.end(), system.begin(), system.end());
   f.current_desktops = split(std::getenv("XDG_CURRENT_DESKTOP"), ':');
   f.path = split(std::getenv("PATH"), ':');
+  if (home) f.home = home;
   return f;
 }
 
-XdgAppCatalog::XdgAppCatalog(ProcessLauncher& launcher, std::function<XdgAppFolders()> folders)
-    : launcher_(launcher), folders_(std::move(folders)) {}
+XdgAppCatalog::XdgAppCatalog(ProcessLauncher& launcher, UserFolders& user_folders,
+                             std::function<XdgAppFolders()> folders)
+    : launcher_(launcher), user_folders_(user_folders), folders_(std::move(folders)) {}
 
 std::vector<CatalogApp> XdgAppCatalog::apps() {
   const XdgAppFolders folders = folders_();
@@ -136,31 +207,9 @@ std::optional<int> XdgAppCatalog::launch(const std::string& target, const std::s
   const XdgAppFolders folders = folders_();
   auto extra = split_arguments(args);
   if (!extra) return kNotFound;
+  Starter start{launcher_, folders, std::move(*extra)};
 
-  auto spawn = [&](std::vector<std::string> argv) -> std::optional<int> {
-    SpawnRequest request;
-    request.program = argv.front();
-    request.args.assign(argv.begin() + 1, argv.end());
-    request.args.insert(request.args.end(), extra->begin(), extra->end());
-    if (!launcher_.spawn_detached(request).ok()) return kNotFound;
-    return std::nullopt;
-  };
-  auto open_with_desktop = [&](const std::string& what) -> std::optional<int> {
-    SpawnRequest request;
-    request.program = "xdg-open";
-    request.args = {what};
-    if (!launcher_.spawn_detached(request).ok()) return kNoAssociation;
-    return std::nullopt;
-  };
-  auto start_entry = [&](const fs::path& file) -> std::optional<int> {
-    auto entry = parse_desktop_entry(read_text(file));
-    if (!entry) return kNotFound;
-    if (entry->type == "Link" && !entry->url.empty()) return open_with_desktop(entry->url);
-    auto argv = exec_arguments(*entry, file.string());
-    if (!argv || !program_found(argv->front(), folders.path)) return kNotFound;
-    return spawn(std::move(*argv));
-  };
-
+  if (auto shortcut = windows_shortcut_of(target, args)) return start_stand_in(start, *shortcut);
   const std::string prefix = kAppsFolderPrefix;
   if (target.rfind(prefix, 0) == 0) {
     std::string id = target.substr(prefix.size());
@@ -168,16 +217,41 @@ std::optional<int> XdgAppCatalog::launch(const std::string& target, const std::s
     auto files = entry_files(folders);
     auto it = files.find(id);
     if (it == files.end()) return kNotFound;
-    return start_entry(it->second);
+    return start.entry(it->second);
   }
   std::error_code ec;
   const bool exists = fs::exists(fs::status(target, ec));
-  if (exists && ends_with(target, ".desktop") && fs::is_regular_file(target, ec)) return start_entry(target);
-  if (exists && is_executable_file(target) && target.find('/') != std::string::npos) return spawn({target});
-  if (!exists && target.find('/') == std::string::npos && program_found(target, folders.path)) return spawn({target});
+  if (exists && ends_with(target, ".desktop") && fs::is_regular_file(target, ec)) return start.entry(target);
+  if (exists && is_executable_file(target) && target.find('/') != std::string::npos) return start.program({target});
+  if (!exists && target.find('/') == std::string::npos && program_found(target, folders.path)) {
+    return start.program({target});
+  }
   // Documents and folders, and links such as https: or mailto:.
-  if (exists) return open_with_desktop(fs::absolute(target, ec).lexically_normal().string());
-  if (has_uri_scheme(target)) return open_with_desktop(target);
+  if (exists) return start.open_with_desktop(fs::absolute(target, ec).lexically_normal().string());
+  if (has_uri_scheme(target)) return start.open_with_desktop(target);
+  return kNotFound;
+}
+
+// Nothing installed to stand in answers as a missing target would, never a
+// silent success.
+std::optional<int> XdgAppCatalog::start_stand_in(Starter& start, WindowsShortcut shortcut) {
+  switch (shortcut) {
+    case WindowsShortcut::kFileManager: return start.folder(start.folders.home);
+    case WindowsShortcut::kDownloads: return start.folder(user_folders_.downloads().value_or(""));
+    default: break;
+  }
+  if (auto categories = stand_in_categories(shortcut); !categories.empty()) {
+    auto entry = stand_in_entry(start.folders, categories);
+    return entry ? start.entry(*entry) : kNotFound;
+  }
+  const StandInCommands commands = stand_in_commands(shortcut);
+  for (const auto& line : commands.command_lines) {
+    if (!program_found(line.front(), start.folders.path)) continue;
+    SpawnRequest request{line.front(), {line.begin() + 1, line.end()}};
+    if (!commands.wait_for_exit) return launcher_.spawn_detached(request).ok() ? std::nullopt : std::optional(kNotFound);
+    auto ran = launcher_.run_and_wait(request, kStandInAnswerTimeout);
+    if (ran.ok() && (!ran.value() || *ran.value() == 0)) return std::nullopt;
+  }
   return kNotFound;
 }
 

@@ -3,7 +3,9 @@
 // "applications" with "/" turned into "-", and the first folder that has an
 // id wins, so the user's own entries (and their Hidden ones) override the
 // system's. Apps start from their Exec line as an argument vector; documents,
-// folders and links through xdg-open. No shell is ever involved.
+// folders and links through xdg-open. No shell is ever involved. The Windows
+// targets of the default shortcuts start what stands in for them here
+// (windows_shortcut_targets.h).
 //
 // Safe from any thread: the folders are read on every call.
 #pragma once
@@ -13,7 +15,9 @@
 #include <vector>
 
 #include "platform/app_catalog.h"
+#include "platform/linux/windows_shortcut_targets.h"
 #include "platform/process.h"
+#include "platform/user_folders.h"
 
 namespace zarvel {
 
@@ -21,6 +25,7 @@ struct XdgAppFolders {
   std::vector<std::string> data_dirs;        // most important first
   std::vector<std::string> current_desktops;  // XDG_CURRENT_DESKTOP's names
   std::vector<std::string> path;              // PATH's folders, for TryExec and bare program names
+  std::string home;                           // the user's home folder; empty when unknown
 };
 
 // The running session's folders, from the environment.
@@ -29,13 +34,17 @@ XdgAppFolders xdg_app_folders_from_environment();
 class XdgAppCatalog : public AppCatalog {
  public:
   // `folders` is asked on every call, so the environment is read fresh.
-  XdgAppCatalog(ProcessLauncher& launcher, std::function<XdgAppFolders()> folders);
+  XdgAppCatalog(ProcessLauncher& launcher, UserFolders& user_folders, std::function<XdgAppFolders()> folders);
 
   std::vector<CatalogApp> apps() override;
   std::optional<int> launch(const std::string& target, const std::string& args) override;
 
  private:
+  struct Starter;
+  std::optional<int> start_stand_in(Starter& start, WindowsShortcut shortcut);
+
   ProcessLauncher& launcher_;
+  UserFolders& user_folders_;
   std::function<XdgAppFolders()> folders_;
 };
 

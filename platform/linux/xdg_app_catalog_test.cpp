@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fake/fake_desk.h"
 #include "platform/fake/fake_process.h"
 #include "platform/fake/test_files.h"
 
@@ -43,7 +44,9 @@ class XdgAppCatalogTest : public ::testing::Test {
   }
 
   XdgAppCatalog catalog() {
-    return XdgAppCatalog(launcher, [this] { return XdgAppFolders{{user.string(), sys.string()}, {"GNOME"}, {bin.string()}}; });
+    return XdgAppCatalog(launcher, user_folders, [this] {
+      return XdgAppFolders{{user.string(), sys.string()}, {"GNOME"}, {bin.string()}, {}};
+    });
   }
 
   TempDir dir;
@@ -51,6 +54,7 @@ class XdgAppCatalogTest : public ::testing::Test {
   fs::path sys = dir.path() / "usr-share";
   fs::path bin = dir.path() / "bin";
   FakeProcessLauncher launcher;
+  FakeUserFolders user_folders;
 };
 
 TEST_F(XdgAppCatalogTest, lists_the_menus_apps_by_id_with_the_users_entries_winning) {
@@ -69,18 +73,14 @@ TEST_F(XdgAppCatalogTest, launch_starts_the_exec_line_as_an_argument_vector) {
   EXPECT_EQ(apps.launch(dir.path().string(), ""), std::nullopt);
   EXPECT_EQ(apps.launch("mailto:someone@example.org", ""), std::nullopt);
   ASSERT_EQ(launcher.spawned.size(), 6u);
-  auto argv = [&](size_t i) {
-    std::vector<std::string> v{launcher.spawned[i].program};
-    v.insert(v.end(), launcher.spawned[i].args.begin(), launcher.spawned[i].args.end());
-    return v;
-  };
+  auto lines = launcher.command_lines();
   using Argv = std::vector<std::string>;
-  EXPECT_EQ(argv(0), (Argv{"player", "--start", "--volume", "50 %", ";", "x"}));
-  EXPECT_EQ(argv(1), (Argv{"xdg-open", "https://example.org/"}));
-  EXPECT_EQ(argv(2), (Argv{(bin / "editor").string(), "a", "b"}));
-  EXPECT_EQ(argv(3), (Argv{"editor"}));
-  EXPECT_EQ(argv(4), (Argv{"xdg-open", dir.path().string()}));
-  EXPECT_EQ(argv(5), (Argv{"xdg-open", "mailto:someone@example.org"}));
+  EXPECT_EQ(lines[0], (Argv{"player", "--start", "--volume", "50 %", ";", "x"}));
+  EXPECT_EQ(lines[1], (Argv{"xdg-open", "https://example.org/"}));
+  EXPECT_EQ(lines[2], (Argv{(bin / "editor").string(), "a", "b"}));
+  EXPECT_EQ(lines[3], (Argv{"editor"}));
+  EXPECT_EQ(lines[4], (Argv{"xdg-open", dir.path().string()}));
+  EXPECT_EQ(lines[5], (Argv{"xdg-open", "mailto:someone@example.org"}));
 }
 
 TEST_F(XdgAppCatalogTest, launch_failures_use_the_shells_numbers) {

@@ -16,6 +16,18 @@ from drag_source import DragSource
 from drop_target import DropTarget
 
 ISLAND = {"x": 260, "y": 0, "w": 200, "h": 40}
+# The Windows targets every new user's Quick Launch list starts with: the
+# icon theme knows none of them, and the panel then draws its own glyphs.
+DEFAULT_TARGETS = [
+    "%SystemRoot%\\explorer.exe",
+    "shell:AppsFolder\\windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel",
+    "shell:AppsFolder\\Microsoft.WindowsCalculator_8wekyb3d8bbwe!App",
+    "%SystemRoot%\\System32\\notepad.exe",
+    "%SystemRoot%\\System32\\Taskmgr.exe",
+    "shell:Downloads",
+    "ms-screenclip:",
+    "rundll32.exe",
+]
 
 SCRIPT = harness.SCRIPT_PRELUDE + r"""
 afterLoad(async () => {
@@ -41,9 +53,10 @@ afterLoad(async () => {
   };
   report('launched', await answer('launch_app', { target: probe.target, args: "one 'two words' ; $HOME `id`" }));
   report('missing', await answer('launch_app', { target: 'shell:AppsFolder\\no-such-app' }));
+  report('default-icons', await answer('app_icons', { targets: DEFAULT_TARGETS }));
   report('ready');
 });
-""".replace("ISLAND", json.dumps(ISLAND))
+""".replace("ISLAND", json.dumps(ISLAND)).replace("DEFAULT_TARGETS", json.dumps(DEFAULT_TARGETS))
 
 PROBE = """#!/bin/sh
 printf '%s\\n' "$@" > "$0.out.tmp" && mv "$0.out.tmp" "$0.out"
@@ -100,6 +113,7 @@ def test_downloads_and_app_launch(binary):
             apps = run.wait_message("apps")["apps"]
             launched = run.wait_message("launched")
             missing = run.wait_message("missing")
+            default_icons = run.wait_message("default-icons")
             argv = harness.wait_until(lambda: os.path.exists(probe + ".out") and open(probe + ".out").read(), 20,
                                       "the started app's arguments")
 
@@ -159,6 +173,7 @@ def test_downloads_and_app_launch(binary):
     assert apps == [{"name": "Zarvel Probe", "target": "shell:AppsFolder\\zarvel-probe"}], apps
     assert launched == {"kind": "launched", "at": launched["at"], "reply": None}, launched
     assert argv.split("\n")[:-1] == ["--from-entry", "one", "two words", ";", "$HOME", "`id`"], argv
+    assert default_icons.get("reply") == [None] * len(DEFAULT_TARGETS), default_icons
     assert missing["error"] == 'couldn\'t open "shell:AppsFolder\\no-such-app" (error 2)', missing
     assert done == {"name": "big.iso", "path": os.path.join(downloads, "big.iso")}, done
     assert dragged == "end", dragged
