@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace zarvel {
 
@@ -24,33 +26,27 @@ ThumbSize thumbnail_size(uint32_t width, uint32_t height) {
   return {side(width), side(height)};
 }
 
-RgbaImage reduce_area_average(const RgbaImage& src, ThumbSize to) {
-  const uint32_t W = src.width, H = src.height, w = to.width, h = to.height;
-  const float rx = static_cast<float>(W) / static_cast<float>(w);
-  const float ry = static_cast<float>(H) / static_cast<float>(h);
+namespace {
 
-  // Column spans are the same for every row: work them out once.
-  std::vector<uint32_t> col_first(w), col_end(w);
-  for (uint32_t x = 0; x < w; ++x) {
-    float a = static_cast<float>(x) * rx;
-    uint32_t first = std::min(static_cast<uint32_t>(std::ceil(a)), W - 1);
-    uint32_t end = std::min(std::max(static_cast<uint32_t>(std::ceil(a + rx)), first), W);
-    col_first[x] = first;
-    col_end[x] = end;
-  }
+// Block bounds [first, end) of output index `i` of `n` over `size` source
+// indices, `ratio` = size / n: the same ceiling rule for rows and columns.
+void block_bounds(uint32_t i, float ratio, uint32_t size, uint32_t* first, uint32_t* end) {
+  float a = static_cast<float>(i) * ratio;
+  *first = std::min(static_cast<uint32_t>(std::ceil(a)), size - 1);
+  *end = std::min(std::max(static_cast<uint32_t>(std::ceil(a + ratio)), *first), size);
+}
 
-  RgbaImage out;
-  out.width = w;
-  out.height = h;
-  out.pixels.resize(size_t{w} * h * 4);
+// Output rows [y0, y1) of the reduction into `out`.
+void reduce_rows(const RgbaImage& src, RgbaImage& out, const std::vector<uint32_t>& col_first,
+                 const std::vector<uint32_t>& col_end, float ry, uint32_t y0, uint32_t y1) {
+  const uint32_t W = src.width, H = src.height, w = out.width;
   // 32-bit sums: a block spans about max(W/480, H/270) rows, so a column's
   // sum stays far below 2^32 for any image that fits in memory, and the row
   // loop handles twice the bytes per vector instruction of 64-bit sums.
   std::vector<uint32_t> column_sums(size_t{W} * 4);
-  for (uint32_t y = 0; y < h; ++y) {
-    float a = static_cast<float>(y) * ry;
-    uint32_t first = std::min(static_cast<uint32_t>(std::ceil(a)), H - 1);
-    uint32_t end = std::min(std::max(static_cast<uint32_t>(std::ceil(a + ry)), first), H);
+  for (uint32_t y = y0; y < y1; ++y) {
+    uint32_t first = 0, end = 0;
+    block_bounds(y, ry, H, &first, &end);
     // Sum the block's rows per source column, then the columns per block.
     std::fill(column_sums.begin(), column_sums.end(), 0);
     for (uint32_t sy = first; sy < end; ++sy) {
@@ -70,6 +66,40 @@ RgbaImage reduce_area_average(const RgbaImage& src, ThumbSize to) {
       }
     }
   }
+}
+
+}  // namespace
+
+RgbaImage reduce_area_average(const RgbaImage& src, ThumbSize to, unsigned max_threads) {
+  const uint32_t W = src.width, H = src.height, w = to.width, h = to.height;
+  const float rx = static_cast<float>(W) / static_cast<float>(w);
+  const float ry = static_cast<float>(H) / static_cast<float>(h);
+
+  // Column spans are the same for every row: work them out once.
+  std::vector<uint32_t> col_first(w), col_end(w);
+  for (uint32_t x = 0; x < w; ++x) block_bounds(x, rx, W, &col_first[x], &col_end[x]);
+
+  RgbaImage out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(size_t{w} * h * 4);
+  // Reading the source is the whole cost, and one core cannot draw all the
+  // memory bandwidth: bands of output rows go to threads, each band reading
+  // at least 1 MiB of source, so a small image stays on the calling thread.
+  const uint64_t by_size = std::max<uint64_t>(1, uint64_t{W} * H * 4 >> 20);
+  const unsigned bands = static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>({max_threads, by_size, h})));
+  const uint32_t per = (h + bands - 1) / bands;
+  std::vector<std::thread> workers;
+  for (uint32_t y0 = per; y0 < h; y0 += per) {
+    const uint32_t y1 = std::min(h, y0 + per);
+    try {
+      workers.emplace_back([&, y0, y1] { reduce_rows(src, out, col_first, col_end, ry, y0, y1); });
+    } catch (const std::system_error&) {
+      reduce_rows(src, out, col_first, col_end, ry, y0, y1);  // no thread to be had: this one does it
+    }
+  }
+  reduce_rows(src, out, col_first, col_end, ry, 0, std::min(h, per));
+  for (std::thread& t : workers) t.join();
   return out;
 }
 
