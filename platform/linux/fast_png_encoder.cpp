@@ -8,8 +8,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace zarvel {
@@ -105,6 +107,10 @@ struct Strip {
 // filtered copy of the whole strip is ever held.
 constexpr uint32_t kRowsPerChunk = 16;
 
+// Strips per thread: enough that a thread finishing its flat strips early
+// takes over part of the busy ones.
+constexpr uint64_t kStripsPerThread = 4;
+
 // Feeds `size` bytes to deflate with `flush`, growing `out` (of which
 // `*produced` bytes are written) whenever deflate fills it.
 bool deflate_into(z_stream& z, const uint8_t* data, size_t size, int flush, std::vector<uint8_t>& out,
@@ -161,34 +167,39 @@ Result<std::vector<uint8_t>> encode_png_fast(std::span<const uint8_t> rgba, uint
   if (width == 0 || height == 0 || rgba.size() != size_t{width} * height * 4) {
     return Error{"PNG encoding failed: pixel count does not match the size"};
   }
-  // One strip per core, up to max_threads, each of at least 1 MiB of pixels:
-  // smaller images (thumbnails) are not worth a thread.
+  // Strips of at least 1 MiB of pixels (smaller images, thumbnails, are not
+  // worth a thread), a few per core: busy content (a photo) deflates several
+  // times slower than flat windows, so threads take the next strip as they
+  // finish instead of each waiting on one fixed share.
   const uint64_t min_rows = std::max<uint64_t>(1, (uint64_t{1} << 20) / (uint64_t{width} * 4));
   const uint64_t by_size = (height + min_rows - 1) / min_rows;
   const unsigned threads = static_cast<unsigned>(std::max<uint64_t>(
       1, std::min<uint64_t>({max_threads, std::max(1u, std::thread::hardware_concurrency()), by_size})));
-  std::vector<Strip> strips(threads);
-  const uint32_t per = (height + threads - 1) / threads;
+  const uint64_t strip_count = threads == 1 ? 1 : std::min<uint64_t>(by_size, uint64_t{threads} * kStripsPerThread);
+  std::vector<Strip> strips(strip_count);
+  const uint32_t per = static_cast<uint32_t>((height + strip_count - 1) / strip_count);
   uint32_t row = 0;
-  for (unsigned i = 0; i < threads; ++i) {
-    strips[i].first_row = row;
-    strips[i].rows = std::min(per, height - row);
-    row += strips[i].rows;
+  for (Strip& s : strips) {
+    s.first_row = row;
+    s.rows = std::min(per, height - row);
+    row += s.rows;
   }
   strips.erase(std::remove_if(strips.begin(), strips.end(), [](const Strip& s) { return s.rows == 0; }),
                strips.end());
   strips.back().last = true;
 
+  std::atomic<size_t> next_strip{0};
+  auto work = [&] {
+    for (size_t i = next_strip++; i < strips.size(); i = next_strip++) encode_strip(rgba, width, strips[i]);
+  };
+  std::vector<std::thread> workers;
   try {
-    std::vector<std::thread> workers;
-    for (size_t i = 1; i < strips.size(); ++i) {
-      workers.emplace_back([&, i] { encode_strip(rgba, width, strips[i]); });
-    }
-    encode_strip(rgba, width, strips[0]);
-    for (auto& t : workers) t.join();
-  } catch (const std::exception& e) {
-    return Error{std::string("PNG encoding failed: ") + e.what()};
+    for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones running, and this one, share the strips.
   }
+  work();
+  for (auto& t : workers) t.join();
 
   std::vector<uint8_t> idat;
   size_t total = 2 + 4;

@@ -31,7 +31,8 @@ TEST(FastPngEncoder, round_trips_through_a_standard_decoder_whatever_the_strips)
   struct Case {
     uint32_t w, h;
     unsigned threads;
-  } cases[] = {{1, 1, 8}, {1, 300, 8}, {37, 129, 2}, {640, 481, 8}, {640, 481, 1}, {300, 64, 8}};
+  } cases[] = {{1, 1, 8}, {1, 300, 8}, {37, 129, 2}, {640, 481, 8}, {640, 481, 1}, {300, 64, 8},
+               {1024, 2600, 3}};  // more strips than threads: threads take the next one as they finish
   for (const Case& c : cases) {
     std::vector<uint8_t> px = mixed(c.w, c.h);
     auto png = encode_png_fast(px, c.w, c.h, c.threads);
