@@ -2,19 +2,30 @@
 // of the calling thread's own. None of these requests can fail with an X
 // error, so no error handler is needed.
 //
-// The poller reads all three twenty times a second. Only the pointer is
-// asked for each time (one round trip); the button mapping and the Caps Lock
-// light are kept from the server's notifications, which that round trip
-// brings in with it, so a change shows at the next read as before.
+// The poller reads all three twenty times a second, nearly always to find
+// nothing changed. So the server is asked for the pointer only after it told
+// this connection that a pointing device moved or a button went down or up
+// (XInput 2 raw events on the root window: they come whatever window the
+// pointer is over, and during another client's grab, as in a drag from
+// another program). A warp by another client sends no raw event, so the
+// pointer is also read every `kReadsPerSafetyQuery` reads. The button mapping
+// and the Caps Lock light are kept from the server's notifications too. The
+// notifications are picked up without a round trip: the server sends them
+// before it answers the client that caused the change.
 #include "platform/linux/linux_platform.h"
 #include "platform/pointer_input.h"
 
 // After our headers: Xlib defines macros (Status, Bool) that clash with them.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 namespace zarvel {
 namespace {
+
+// About a second at the resting poll; 0.3 s at the fast one, where the
+// pointer is near the island and moving anyway.
+constexpr int kReadsPerSafetyQuery = 20;
 
 class X11PointerInput : public PointerInput {
  public:
@@ -23,23 +34,20 @@ class X11PointerInput : public PointerInput {
     int opcode = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     xkb_ = XkbQueryExtension(display_, &opcode, &xkb_event_, &error_base, &major, &minor);
     if (xkb_) read_caps_lock();
+    raw_events_ = select_raw_pointer_events();
   }
   ~X11PointerInput() override { XCloseDisplay(display_); }
 
   Result<PointerState> pointer_state() override {
-    ::Window root_return, child;
-    int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
-    unsigned int mask = 0;
-    bool on_screen = XQueryPointer(display_, DefaultRootWindow(display_), &root_return, &child, &root_x, &root_y,
-                                   &win_x, &win_y, &mask);
     take_notifications();
-    if (!on_screen) return Error{"the pointer is on another screen"};
+    if (!raw_events_ || pointer_changed_ || ++reads_since_query_ >= kReadsPerSafetyQuery) query_pointer();
+    if (!on_screen_) return Error{"the pointer is on another screen"};
     // X reports logical buttons; the pointer mapping says which logical
     // button each physical one produces.
     PointerState state;
-    state.position = {root_x, root_y};
-    state.left_down = logical_down(mask, button_map_[0]);
-    state.right_down = logical_down(mask, button_map_[2]);
+    state.position = {root_x_, root_y_};
+    state.left_down = logical_down(mask_, button_map_[0]);
+    state.right_down = logical_down(mask_, button_map_[2]);
     return state;
   }
 
@@ -54,6 +62,33 @@ class X11PointerInput : public PointerInput {
   }
 
  private:
+  void query_pointer() {
+    // Cleared first: a device event that comes in with the reply is read as
+    // a change after it, which costs one more query and never loses one.
+    pointer_changed_ = false;
+    reads_since_query_ = 0;
+    ::Window root_return, child;
+    int win_x = 0, win_y = 0;
+    on_screen_ = XQueryPointer(display_, DefaultRootWindow(display_), &root_return, &child, &root_x_, &root_y_,
+                               &win_x, &win_y, &mask_);
+  }
+
+  // Version 2.1 at least: before it, raw events stopped while another
+  // client grabbed the pointer. Without them every read asks the server.
+  bool select_raw_pointer_events() {
+    int event_base = 0, error_base = 0;
+    if (!XQueryExtension(display_, "XInputExtension", &xi_opcode_, &event_base, &error_base)) return false;
+    int major = 2, minor = 1;
+    if (XIQueryVersion(display_, &major, &minor) != Success) return false;
+    if (major < 2 || (major == 2 && minor < 1)) return false;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawMotion);
+    XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawButtonRelease);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    return XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1) == Success;
+  }
+
   void read_button_map() {
     unsigned char map[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     button_count_ = XGetPointerMapping(display_, map, 8);
@@ -83,7 +118,9 @@ class X11PointerInput : public PointerInput {
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
-      if (event.type == MappingNotify) {
+      if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_) {
+        pointer_changed_ = true;
+      } else if (event.type == MappingNotify) {
         if (event.xmapping.request == MappingPointer) read_button_map();
       } else if (xkb_ && event.type == xkb_event_) {
         const auto* xkb = reinterpret_cast<const XkbEvent*>(&event);
@@ -108,6 +145,13 @@ class X11PointerInput : public PointerInput {
   }
 
   Display* display_;
+  bool raw_events_ = false;
+  int xi_opcode_ = -1;
+  bool pointer_changed_ = true;
+  int reads_since_query_ = 0;
+  bool on_screen_ = false;
+  int root_x_ = 0, root_y_ = 0;
+  unsigned int mask_ = 0;
   unsigned char button_map_[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   int button_count_ = 0;
   bool xkb_ = false;
