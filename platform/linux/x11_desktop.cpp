@@ -1,6 +1,8 @@
 // DesktopQueries over X11 and /proc: the active window from the window
 // manager's _NET_ACTIVE_WINDOW, its owner from _NET_WM_PID, its monitor from
-// RandR. Every thread gets its own Display connection.
+// RandR. Every thread gets its own Display connection, and on it the facts
+// of the active window kept from the server's notifications
+// (x11_window_facts.h): the pointer poller asks several times a second.
 //
 // X errors (a window that vanished between two requests) must not end the
 // process: requests go through x11_thread_display.h.
@@ -10,91 +12,91 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include "platform/linux/x11_thread_display.h"
+#include "platform/linux/x11_window_facts.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace zarvel {
 namespace {
 
-Display* thread_display() { return x11_thread_display(); }
-Atom atom(Display* d, const char* name) { return x11_atom(d, name); }
-std::vector<unsigned long> long_property(Display* d, ::Window w, const char* name, Atom type) {
-  return x11_long_property(d, w, name, type);
+// The calling thread's facts; null when no display can be opened.
+X11WindowFacts* thread_facts() {
+  thread_local std::unique_ptr<X11WindowFacts> facts;
+  if (!facts) {
+    if (Display* d = x11_thread_display()) facts = std::make_unique<X11WindowFacts>(d);
+  }
+  return facts.get();
 }
+
+Atom atom(const char* name) { return x11_atom(x11_thread_display(), name); }
 
 class X11Desktop : public DesktopQueries {
  public:
   std::optional<NativeWindowId> foreground_window() override {
-    Display* d = thread_display();
-    if (!d) return std::nullopt;
-    auto v = long_property(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    X11WindowFacts* f = thread_facts();
+    if (!f) return std::nullopt;
+    Display* d = x11_thread_display();
+    auto v = f->property(DefaultRootWindow(d), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW).items;
     if (v.empty() || v[0] == 0) return std::nullopt;
+    f->follow(v[0]);
     return static_cast<NativeWindowId>(v[0]);
   }
 
   std::optional<uint32_t> window_process_id(NativeWindowId w) override {
-    Display* d = thread_display();
-    if (!d) return std::nullopt;
-    auto v = long_property(d, w, "_NET_WM_PID", XA_CARDINAL);
+    X11WindowFacts* f = thread_facts();
+    if (!f) return std::nullopt;
+    auto v = f->property(w, atom("_NET_WM_PID"), XA_CARDINAL).items;
     if (v.empty()) return std::nullopt;
     return static_cast<uint32_t>(v[0]);
   }
 
+  // WM_CLASS holds the instance name and then the class, each ended by a
+  // NUL; a value without a NUL has an empty class, as Xlib reads it.
   std::optional<std::string> window_class(NativeWindowId w) override {
-    Display* d = thread_display();
-    if (!d) return std::nullopt;
-    XClassHint hint{nullptr, nullptr};
-    int got = 0;
-    bool ok = without_x_error(d, [&] { got = XGetClassHint(d, w, &hint); });
-    std::optional<std::string> out;
-    if (ok && got && hint.res_class) out = std::string(hint.res_class);
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
-    return out;
+    X11WindowFacts* f = thread_facts();
+    if (!f) return std::nullopt;
+    X11Property p = f->property(w, XA_WM_CLASS, XA_STRING);
+    if (p.type != XA_STRING || p.format != 8) return std::nullopt;
+    const std::string& b = p.bytes;
+    size_t name_end = std::strlen(b.c_str());
+    if (name_end >= b.size()) return std::string();
+    return std::string(b.c_str() + name_end + 1);
   }
 
   bool is_iconic(NativeWindowId w) override {
-    Display* d = thread_display();
-    if (!d) return false;
-    Atom wm_state = atom(d, "WM_STATE");
-    auto state = long_property(d, w, "WM_STATE", wm_state);
+    X11WindowFacts* f = thread_facts();
+    if (!f) return false;
+    Atom wm_state = atom("WM_STATE");
+    auto state = f->property(w, wm_state, wm_state).items;
     if (!state.empty() && state[0] == IconicState) return true;
-    Atom hidden = atom(d, "_NET_WM_STATE_HIDDEN");
-    auto net = long_property(d, w, "_NET_WM_STATE", XA_ATOM);
+    Atom hidden = atom("_NET_WM_STATE_HIDDEN");
+    auto net = f->property(w, atom("_NET_WM_STATE"), XA_ATOM).items;
     return std::find(net.begin(), net.end(), hidden) != net.end();
   }
 
   bool is_visible(NativeWindowId w) override {
-    Display* d = thread_display();
-    if (!d) return false;
-    XWindowAttributes attrs{};
-    int got = 0;
-    bool ok = without_x_error(d, [&] { got = XGetWindowAttributes(d, w, &attrs); });
-    return ok && got && attrs.map_state == IsViewable;
+    X11WindowFacts* f = thread_facts();
+    if (!f) return false;
+    auto p = f->placement(w);
+    return p && p->viewable;
   }
 
   std::optional<ScreenRect> window_rect(NativeWindowId w) override {
-    Display* d = thread_display();
-    if (!d) return std::nullopt;
-    XWindowAttributes attrs{};
-    int got = 0;
-    int x = 0, y = 0;
-    ::Window child = 0;
-    bool ok = without_x_error(d, [&] {
-      got = XGetWindowAttributes(d, w, &attrs);
-      if (got) XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    });
-    if (!ok || !got) return std::nullopt;
-    ScreenRect r{x, y, x + attrs.width, y + attrs.height};
+    X11WindowFacts* f = thread_facts();
+    if (!f) return std::nullopt;
+    auto p = f->placement(w);
+    if (!p) return std::nullopt;
+    ScreenRect r = p->rect;
     // The window manager's frame belongs to the window's outer rectangle.
-    auto extents = long_property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    auto extents = f->property(w, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL).items;
     if (extents.size() == 4) {
       r.left -= static_cast<int32_t>(extents[0]);
       r.right += static_cast<int32_t>(extents[1]);
@@ -105,26 +107,11 @@ class X11Desktop : public DesktopQueries {
   }
 
   std::optional<WindowMonitor> window_monitor(NativeWindowId w) override {
-    Display* d = thread_display();
-    if (!d) return std::nullopt;
+    X11WindowFacts* f = thread_facts();
+    if (!f) return std::nullopt;
     auto rect = window_rect(w);
     if (!rect) return std::nullopt;
-    std::vector<WindowMonitor> monitors;
-    int count = 0;
-    XRRMonitorInfo* info = nullptr;
-    int event_base = 0, error_base = 0;
-    if (XRRQueryExtension(d, &event_base, &error_base)) {
-      without_x_error(d, [&] { info = XRRGetMonitors(d, DefaultRootWindow(d), True, &count); });
-    }
-    for (int i = 0; info && i < count; ++i) {
-      monitors.push_back({{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height},
-                          info[i].primary != 0});
-    }
-    if (info) XRRFreeMonitors(info);
-    if (monitors.empty()) {
-      Screen* s = DefaultScreenOfDisplay(d);
-      monitors.push_back({{0, 0, WidthOfScreen(s), HeightOfScreen(s)}, true});
-    }
+    std::vector<WindowMonitor> monitors = f->monitors();
     // Without a primary output X treats the first monitor as the primary one.
     if (std::none_of(monitors.begin(), monitors.end(), [](const WindowMonitor& m) { return m.primary; })) {
       monitors.front().primary = true;
@@ -146,18 +133,18 @@ class X11Desktop : public DesktopQueries {
   bool move_size_active() override { return false; }
 
   bool is_desktop_shell(NativeWindowId w) override {
-    Display* d = thread_display();
-    if (!d) return false;
-    Atom desktop = atom(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
-    Atom dock = atom(d, "_NET_WM_WINDOW_TYPE_DOCK");
-    for (unsigned long type : long_property(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
+    X11WindowFacts* f = thread_facts();
+    if (!f) return false;
+    Atom desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    Atom dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    for (unsigned long type : f->property(w, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM).items) {
       if (type == desktop || type == dock) return true;
     }
     return false;
   }
 
   void raise_to_top(NativeWindowId w) override {
-    Display* d = thread_display();
+    Display* d = x11_thread_display();
     if (!d) return;
     without_x_error(d, [&] { XRaiseWindow(d, w); });
   }
