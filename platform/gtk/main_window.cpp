@@ -1,6 +1,14 @@
 // The Window requests of "main". GTK speaks logical pixels, the framework
 // physical ones: positions and sizes are converted by the window's scale.
+//
+// The window's place, size, scale and native handle are kept once read,
+// until GTK reports a change that could alter them: the pointer poller asks
+// for them twice a second and the system sampler every second, and an
+// answer that stands then costs neither a trip through the event loop nor
+// the X round trips of reading the frame.
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 #include "platform/gtk/gtk_app.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
@@ -24,14 +32,80 @@ MonitorInfo describe_monitor(GdkMonitor* monitor) {
   return m;
 }
 
+// Written on the event-loop thread only (a value is stored by the request
+// that read it, there, so a change reported after it always wins); read
+// from any thread.
+struct KeptGeometry {
+  std::mutex mu;
+  std::optional<PhysicalPosition> position;
+  std::optional<PhysicalSize> size;
+  std::optional<double> scale;
+  std::optional<NativeWindowId> handle;
+
+  template <class T>
+  std::optional<T> get(std::optional<T> KeptGeometry::*field) {
+    std::lock_guard<std::mutex> lock(mu);
+    return this->*field;
+  }
+  template <class T>
+  void put(std::optional<T> KeptGeometry::*field, T value) {
+    std::lock_guard<std::mutex> lock(mu);
+    this->*field = value;
+  }
+  void forget_place() {
+    std::lock_guard<std::mutex> lock(mu);
+    position.reset();
+    size.reset();
+    scale.reset();
+  }
+  void forget_handle() {
+    std::lock_guard<std::mutex> lock(mu);
+    handle.reset();
+  }
+};
+
+using KeptGeometryPtr = std::shared_ptr<KeptGeometry>;
+
+KeptGeometry& kept_of(gpointer data) { return **static_cast<KeptGeometryPtr*>(data); }
+
+gboolean forget_place_on_event(GtkWidget*, GdkEvent*, gpointer data) {
+  kept_of(data).forget_place();
+  return FALSE;
+}
+
+gboolean forget_place_on_frame_extents(GtkWidget*, GdkEventProperty* event, gpointer data) {
+  if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) kept_of(data).forget_place();
+  return FALSE;
+}
+
+void forget_place_on_scale(GObject*, GParamSpec*, gpointer data) { kept_of(data).forget_place(); }
+
+void forget_handle_on_unrealize(GtkWidget*, gpointer data) { kept_of(data).forget_handle(); }
+
+// Each handler holds the kept geometry alive for as long as it is connected.
+template <class Handler>
+void connect_forget(GtkWidget* toplevel, const char* signal, Handler handler, const KeptGeometryPtr& kept) {
+  g_signal_connect_data(toplevel, signal, G_CALLBACK(handler), new KeptGeometryPtr(kept),
+                        [](gpointer data, GClosure*) { delete static_cast<KeptGeometryPtr*>(data); },
+                        GConnectFlags(0));
+}
+
 class GtkMainWindow : public Window {
  public:
-  GtkMainWindow(GtkApp* app, GtkWidget* toplevel) : app_(app), win_(toplevel) {}
+  GtkMainWindow(GtkApp* app, GtkWidget* toplevel) : app_(app), win_(toplevel) {
+    for (const char* signal : {"configure-event", "map-event", "unmap-event", "window-state-event"}) {
+      connect_forget(win_, signal, forget_place_on_event, kept_);
+    }
+    connect_forget(win_, "property-notify-event", forget_place_on_frame_extents, kept_);
+    connect_forget(win_, "notify::scale-factor", forget_place_on_scale, kept_);
+    connect_forget(win_, "unrealize", forget_handle_on_unrealize, kept_);
+  }
 
   std::string label() const override { return "main"; }
 
   Status show() override {
     return app_->call([this] {
+      kept_->forget_place();
       gtk_widget_show(win_);
       return Status::Ok();
     });
@@ -39,6 +113,7 @@ class GtkMainWindow : public Window {
 
   Status hide() override {
     return app_->call([this] {
+      kept_->forget_place();
       gtk_widget_hide(win_);
       return Status::Ok();
     });
@@ -74,6 +149,7 @@ class GtkMainWindow : public Window {
   }
 
   Result<PhysicalPosition> outer_position() override {
+    if (auto kept = kept_->get(&KeptGeometry::position)) return *kept;
     return app_->call([this]() -> Result<PhysicalPosition> {
       int scale = gtk_widget_get_scale_factor(win_);
       GdkWindow* gw = gtk_widget_get_window(win_);
@@ -85,21 +161,27 @@ class GtkMainWindow : public Window {
       } else {
         gtk_window_get_position(GTK_WINDOW(win_), &x, &y);
       }
-      return PhysicalPosition{x * scale, y * scale};
+      PhysicalPosition position{x * scale, y * scale};
+      kept_->put(&KeptGeometry::position, position);
+      return position;
     });
   }
 
   Result<PhysicalSize> outer_size() override {
+    if (auto kept = kept_->get(&KeptGeometry::size)) return *kept;
     return app_->call([this]() -> Result<PhysicalSize> {
       int scale = gtk_widget_get_scale_factor(win_);
       int w = 0, h = 0;
       gtk_window_get_size(GTK_WINDOW(win_), &w, &h);
-      return PhysicalSize{static_cast<uint32_t>(w * scale), static_cast<uint32_t>(h * scale)};
+      PhysicalSize size{static_cast<uint32_t>(w * scale), static_cast<uint32_t>(h * scale)};
+      kept_->put(&KeptGeometry::size, size);
+      return size;
     });
   }
 
   Status set_outer_position(PhysicalPosition p) override {
     return app_->call([this, p] {
+      kept_->forget_place();
       int scale = gtk_widget_get_scale_factor(win_);
       gtk_window_move(GTK_WINDOW(win_), static_cast<int>(std::floor(double(p.x) / scale)),
                       static_cast<int>(std::floor(double(p.y) / scale)));
@@ -108,7 +190,12 @@ class GtkMainWindow : public Window {
   }
 
   Result<double> scale_factor() override {
-    return app_->call([this]() -> Result<double> { return double(gtk_widget_get_scale_factor(win_)); });
+    if (auto kept = kept_->get(&KeptGeometry::scale)) return *kept;
+    return app_->call([this]() -> Result<double> {
+      double scale = gtk_widget_get_scale_factor(win_);
+      kept_->put(&KeptGeometry::scale, scale);
+      return scale;
+    });
   }
 
   Result<std::optional<MonitorInfo>> current_monitor() override {
@@ -133,10 +220,13 @@ class GtkMainWindow : public Window {
   }
 
   Result<NativeWindowId> native_handle() override {
+    if (auto kept = kept_->get(&KeptGeometry::handle)) return *kept;
     return app_->call([this]() -> Result<NativeWindowId> {
       GdkWindow* gw = gtk_widget_get_window(win_);
       if (!gw || !GDK_IS_X11_WINDOW(gw)) return Error{"the window has no X11 window"};
-      return NativeWindowId{gdk_x11_window_get_xid(gw)};
+      NativeWindowId id{gdk_x11_window_get_xid(gw)};
+      kept_->put(&KeptGeometry::handle, id);
+      return id;
     });
   }
 
@@ -152,6 +242,7 @@ class GtkMainWindow : public Window {
  private:
   GtkApp* app_;
   GtkWidget* win_;
+  KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();
 };
 
 }  // namespace

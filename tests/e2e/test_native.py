@@ -1,6 +1,7 @@
 """The island's native behaviour with the real program: clicks fall through
 the window except over the island, the pointer's hover and nearness reach
-the page in order, the global hotkeys reach the page, and a hotkey that
+the page in order, the window moved away by another client comes back to
+the top centre, the global hotkeys reach the page, and a hotkey that
 another client holds is logged as taken."""
 import os
 import subprocess
@@ -93,6 +94,12 @@ def test_clicks_hover_near_and_hotkeys(binary):
             xdotool(desktop, "click", 1)
             harness.wait_until(lambda: below.presses() == 1, 20, "the press in the window below")
             assert len([m for m in run.messages() if m.get("kind") == "page-press"]) == 1
+
+            # The window's place is kept between requests: a move by another
+            # client must reach it, or the window would stay where it was put.
+            xdotool(desktop, "windowmove", "--sync", desktop.window_id("zarvel notch"), x + 40, y + 200)
+            harness.wait_until(lambda: desktop.window_geometry("zarvel notch")[:2] == (x, y), 20,
+                               "the window back at the top centre")
 
             xdotool(desktop, "key", "ctrl+alt+space")
             wait_event(run, "hotkey", "toggle", "the toggle hotkey")
