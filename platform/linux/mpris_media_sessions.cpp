@@ -67,11 +67,84 @@ struct Metadata {
 // Looks a key up and hands back an owned value.
 VariantPtr lookup(const Metadata& m, const char* key) { return VariantPtr(m.get(key)); }
 
+constexpr const char* kPlayersChangedRule =
+    "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+    "path='/org/freedesktop/DBus',arg0namespace='org.mpris.MediaPlayer2'";
+
+// Runs on GDBus's thread for every message in; only the bus itself can send
+// as org.freedesktop.DBus.
+GDBusMessage* note_player_change(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
+  if (g_strcmp0(g_dbus_message_get_sender(message), "org.freedesktop.DBus") != 0 ||
+      g_strcmp0(g_dbus_message_get_member(message), "NameOwnerChanged") != 0) {
+    return message;
+  }
+  GVariant* body = g_dbus_message_get_body(message);
+  if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(sss)"))) return message;
+  const gchar* name = nullptr;
+  g_variant_get_child(body, 0, "&s", &name);
+  if (g_str_has_prefix(name, kPrefix)) {
+    (*static_cast<std::shared_ptr<std::atomic<bool>>*>(data))->store(true);
+  }
+  return message;
+}
+
 }  // namespace
 
 MprisMediaSessions::MprisMediaSessions(HttpClient& http)
     : http_(http), bus_(std::make_unique<DbusBus>(G_BUS_TYPE_SESSION)) {}
-MprisMediaSessions::~MprisMediaSessions() = default;
+
+MprisMediaSessions::~MprisMediaSessions() {
+  if (watched_) {
+    if (filter_id_) g_dbus_connection_remove_filter(watched_, filter_id_);
+    g_object_unref(watched_);
+  }
+}
+
+bool MprisMediaSessions::watch_player_names(GDBusConnection* conn) {
+  if (watched_) {
+    if (filter_id_) g_dbus_connection_remove_filter(watched_, filter_id_);
+    g_object_unref(watched_);
+  }
+  watched_ = G_DBUS_CONNECTION(g_object_ref(conn));
+  using Flag = std::shared_ptr<std::atomic<bool>>;
+  filter_id_ = g_dbus_connection_add_filter(conn, note_player_change, new Flag(names_changed_),
+                                            [](gpointer data) { delete static_cast<Flag*>(data); });
+  // The bus takes the rule before it answers a later call of ours, so no
+  // change after the next listing can go unseen.
+  return bus_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
+                    g_variant_new("(s)", kPlayersChangedRule), nullptr)
+      .ok();
+}
+
+Result<std::vector<MediaSessionId>> MprisMediaSessions::player_names() {
+  Result<GDBusConnection*> conn = bus_->connection();
+  if (!conn.ok()) return Error{conn.error()};
+  if (conn.value() != watched_) {
+    names_.reset();
+    watching_ = watch_player_names(conn.value());
+  }
+  // Cleared before the listing: a change during it is listed next time.
+  if (!names_changed_->exchange(false) && watching_ && names_) return *names_;
+  auto names = bus_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                          nullptr, "(as)");
+  if (!names.ok()) {
+    names_changed_->store(true);
+    return Error{names.error()};
+  }
+  std::vector<MediaSessionId> out;
+  GVariantIter* iter = nullptr;
+  g_variant_get(names.value().get(), "(as)", &iter);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(iter, "&s", &name)) {
+    if (g_str_has_prefix(name, kPrefix)) out.emplace_back(name);
+  }
+  g_variant_iter_free(iter);
+  // The bus lists names in no particular order; sorted, the pick is stable.
+  std::sort(out.begin(), out.end());
+  names_ = out;
+  return out;
+}
 
 Status MprisMediaSessions::open() { return bus_->connection().status(); }
 
@@ -95,12 +168,9 @@ Result<VariantPtr> MprisMediaSessions::player_property(const MediaSessionId& id,
 
 Result<std::optional<MediaSessionId>> MprisMediaSessions::current_session() {
   if (!last_playing_) return std::optional<MediaSessionId>();
-  auto owned = bus_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                          g_variant_new("(s)", last_playing_->c_str()), "(b)");
-  if (!owned.ok()) return Error{owned.error()};
-  gboolean has = FALSE;
-  g_variant_get(owned.value().get(), "(b)", &has);
-  if (!has) {
+  auto names = player_names();
+  if (!names.ok()) return Error{names.error()};
+  if (!std::binary_search(names.value().begin(), names.value().end(), *last_playing_)) {
     anchors_.erase(*last_playing_);
     last_playing_.reset();
   }
@@ -108,19 +178,9 @@ Result<std::optional<MediaSessionId>> MprisMediaSessions::current_session() {
 }
 
 Result<std::vector<MediaSessionId>> MprisMediaSessions::sessions() {
-  auto names = bus_->call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
-                          nullptr, "(as)");
+  auto names = player_names();
   if (!names.ok()) return Error{names.error()};
-  std::vector<MediaSessionId> out;
-  GVariantIter* iter = nullptr;
-  g_variant_get(names.value().get(), "(as)", &iter);
-  const gchar* name = nullptr;
-  while (g_variant_iter_next(iter, "&s", &name)) {
-    if (g_str_has_prefix(name, kPrefix)) out.emplace_back(name);
-  }
-  g_variant_iter_free(iter);
-  // The bus lists names in no particular order; sorted, the pick is stable.
-  std::sort(out.begin(), out.end());
+  std::vector<MediaSessionId> out = std::move(names.value());
   auto gone = [&](const auto& entry) { return !std::binary_search(out.begin(), out.end(), entry.first); };
   std::erase_if(anchors_, gone);
   std::erase_if(snapshots_, gone);

@@ -140,16 +140,12 @@ def test_what_plays_notifies_connects_and_meets_reaches_the_page(binary):
             try:
                 peers.start([SYSTEM_PYTHON, "-m", "dbusmock", "--template", "notification_daemon"])
                 peers.start([SYSTEM_PYTHON, "-m", "dbusmock", "--system", "--template", "bluez5"])
-                peers.start(["mpv", "--no-config", "--ao=null", "--vo=null", "--really-quiet", "--loop-file=inf",
-                             "--script=/usr/lib/mpv-mpris/mpris.so", "--force-media-title=Zarvel Tone",
-                             os.path.join(media, "tone.wav")])
                 peers.wait_name(True, "org.bluez")
                 peers.call(True, "org.bluez", "/", "org.bluez.Mock.AddAdapter", "string:hci0", "string:desk")
                 peers.call(True, "org.bluez", "/", "org.bluez.Mock.AddDevice", "string:hci0",
                            f"string:{DEVICE[0]}", f"string:{DEVICE[1]}")
                 peers.call(True, "org.bluez", "/", "org.bluez.Mock.ConnectDevice", "string:hci0",
                            f"string:{DEVICE[0]}")
-                peers.wait_name(False, "org.mpris.MediaPlayer2.mpv")
                 peers.wait_name(False, "org.freedesktop.Notifications")
 
                 xev = peers.start(["stdbuf", "-oL", zoom, "-name", "Zoom Meeting", "-geometry", "300x200+40+300",
@@ -160,6 +156,12 @@ def test_what_plays_notifies_connects_and_meets_reaches_the_page(binary):
 
                 run = session.start(SCRIPT, extra_env=peers.env)
                 run.wait_message("ready")
+                # The player starts after the program has listed the players,
+                # as one started by the user later does.
+                peers.start(["mpv", "--no-config", "--ao=null", "--vo=null", "--really-quiet", "--loop-file=inf",
+                             "--script=/usr/lib/mpv-mpris/mpris.so", "--force-media-title=Zarvel Tone",
+                             os.path.join(media, "tone.wav")])
+                peers.wait_name(False, "org.mpris.MediaPlayer2.mpv")
 
                 # Meeting: the mute chord reached the meeting window.
                 meeting = run.wait_message("meeting")
