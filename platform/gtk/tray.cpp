@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/linux/dbus_bus.h"
 
 #ifdef ZARVEL_HAVE_APPINDICATOR
 // The library marks itself deprecated in favour of a GLib-only successor
@@ -27,20 +28,32 @@ struct TrayState {
 
 namespace {
 
+// The bus connection of the checks (event-loop thread only), kept while
+// they answer "no": the retry asks every 3 s for three minutes, and a
+// connection made and dropped each time costs the connect, the
+// authentication and the greeting on both ends. A private one: GLib's shared
+// connection would end the process when the bus goes away.
+GDBusConnection* g_tray_check_bus = nullptr;
+
+void drop_tray_check_bus() {
+  if (g_tray_check_bus) g_object_unref(g_tray_check_bus);
+  g_tray_check_bus = nullptr;
+}
+
 Status tray_host_present() {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    std::string text = std::string("no session bus: ") + (error ? error->message : "unknown error");
-    if (error) g_error_free(error);
-    return Error{text};
+  if (g_tray_check_bus && g_dbus_connection_is_closed(g_tray_check_bus)) drop_tray_check_bus();
+  if (!g_tray_check_bus) {
+    Result<GDBusConnection*> opened = open_private_bus(G_BUS_TYPE_SESSION);
+    if (!opened.ok()) return Error{"no session bus: " + opened.error()};
+    g_tray_check_bus = opened.value();
   }
+  GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_tray_check_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
       nullptr, &error);
-  g_object_unref(bus);
   if (!reply) {
+    drop_tray_check_bus();
     std::string text = std::string("cannot ask the session bus for a tray host: ") + (error ? error->message : "");
     if (error) g_error_free(error);
     return Error{text};
@@ -49,6 +62,7 @@ Status tray_host_present() {
   g_variant_get(reply, "(b)", &owned);
   g_variant_unref(reply);
   if (!owned) return Error{"no tray host: nothing owns org.kde.StatusNotifierWatcher on the session bus"};
+  drop_tray_check_bus();
   return Status::Ok();
 }
 
