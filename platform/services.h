@@ -27,6 +27,7 @@
 #include "platform/drag_source.h"
 #include "platform/file_picker.h"
 #include "platform/file_shell.h"
+#include "platform/font_families.h"
 #include "platform/hotkeys.h"
 #include "platform/http_client.h"
 #include "platform/instance_lock.h"
@@ -84,6 +85,8 @@ struct PlatformServices {
   // clipboard and the shell images.
   FilePicker* file_picker = nullptr;
   FileDragSource* drag_source = nullptr;
+  // The font families the page's stylesheets may name to any effect.
+  FontFamilies* fonts = nullptr;
 };
 
 }  // namespace zarvel

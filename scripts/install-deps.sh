@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xcompmgr hsetroot xdotool xclip x11-utils xauth dbus-x11
   libpulse-dev pulseaudio pulseaudio-utils
   imagemagick openssl
-  zlib1g-dev libdeflate-dev
+  zlib1g-dev libdeflate-dev libfontconfig-dev
   chromium nodejs python3 python3-gi gir1.2-gtk-3.0
   dbus mpv mpv-mpris libnotify-bin python3-dbusmock
 )

@@ -15,6 +15,7 @@
 #include "platform/fake/fake_desk.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_desktop_session.h"
+#include "platform/fake/fake_font_families.h"
 #include "platform/fake/fake_hotkeys.h"
 #include "platform/fake/fake_http_client.h"
 #include "platform/fake/fake_instance_lock.h"
@@ -63,6 +64,7 @@ struct FakePlatform {
   FakeAppCatalog apps;
   FakeFilePicker file_picker;
   FakeDragSource drag_source;
+  FakeFontFamilies fonts;
 
   PlatformServices services() {
     PlatformServices s;
@@ -96,6 +98,7 @@ struct FakePlatform {
     s.apps = &apps;
     s.file_picker = &file_picker;
     s.drag_source = &drag_source;
+    s.fonts = &fonts;
     return s;
   }
 };

@@ -91,6 +91,7 @@ LinuxPlatform::LinuxPlatform() {
   s.brightness = make_backlight_setter().release();
   s.links = make_xdg_link_opener(*s.processes).release();
   s.privileges = make_effective_user_privileges().release();
+  s.fonts = make_fontconfig_families().release();
   s.media = new MprisMediaSessions(*s.http);
   s.notifications = new NotificationMonitor(*s.png);
   s.bluetooth = new BluezDevices();

@@ -31,6 +31,8 @@ std::unique_ptr<BrightnessSetter> make_backlight_setter();
 // Opens links through `launcher`, which must outlive it.
 std::unique_ptr<LinkOpener> make_xdg_link_opener(ProcessLauncher& launcher);
 std::unique_ptr<Privileges> make_effective_user_privileges();
+// Asks the font configuration the web view uses (the process-wide one).
+std::unique_ptr<FontFamilies> make_fontconfig_families();
 
 // Owns the Linux parts. `services()` leaves the GTK-side members (clipboard,
 // shell images, file picker, drag source) empty for `main` to fill.
