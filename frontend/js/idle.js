@@ -530,6 +530,18 @@ function mascotBlink() {
   eyes.classList.add("blink");
 }
 
+// The glances and blinks run only while the mascot is on: with it off they
+// would wake the page twice every few seconds to do nothing.
+const mascotTimers = [];
+
+function syncMascotTimers() {
+  if (settings.mascot && !mascotTimers.length) {
+    mascotTimers.push(setInterval(glance, GLANCE_MS), setInterval(mascotBlink, MASCOT_BLINK_MS));
+  } else if (!settings.mascot && mascotTimers.length) {
+    mascotTimers.splice(0).forEach(clearInterval);
+  }
+}
+
 function tick() {
   const now = new Date();
   const minute = Math.floor(now.getTime() / 60_000);
@@ -551,13 +563,13 @@ export function initIdle() {
   applyNight();
   hourlyCheck();
   setInterval(tick, 1000);
-  setInterval(glance, GLANCE_MS);
-  setInterval(mascotBlink, MASCOT_BLINK_MS);
+  syncMascotTimers();
   for (const name of ["media", "art", "sys", "timers", "weather", "downloads", "unread", "volume"]) {
     bus.on(name, () => renderIdle());
   }
   bus.on("settings", ({ key } = {}) => {
     if (key === "nightMode" || key === "nightFrom" || key === "nightTo") applyNight();
+    if (key === "mascot") syncMascotTimers();
     renderIdle();
   });
   if (document.fonts && document.fonts.ready) {

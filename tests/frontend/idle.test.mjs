@@ -1,6 +1,6 @@
 // The idle widgets in a real page with the fake host and a paused fake clock
 // (10:00): what the slots and the peek row show, that outside text stays
-// text, when widths are measured, the hourly eyes and night dimming.
+// text, when widths are measured, the mascot, the hourly eyes and night dimming.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
@@ -151,6 +151,26 @@ test("the clock-on-minute flash lasts 4 s after each minute change", async () =>
   assert.equal((await t.view()).center, "10:01");
   await t.run(4_000);
   assert.equal((await t.view()).center, "");
+});
+
+test("the mascot switched on later glances after 3.2 s and blinks after 5.5 s", async () => {
+  const t = await mount();
+  await t.run(1_700); // its timers count from the switch, not from the page's start
+  await t.page.evaluate(() => {
+    Math.random = () => 0.1;
+    window.S.setSetting("mascot", true);
+    // A blink ends on its animation, in real time: every class the eyes wear is recorded.
+    const eyes = document.querySelector("#island .slot.center .eyes");
+    window.__worn = [eyes.className];
+    new MutationObserver(() => window.__worn.push(eyes.className)).observe(eyes, { attributes: true });
+  });
+  const worn = () => t.page.evaluate(() => [...new Set(window.__worn)]);
+  await t.run(3_199);
+  assert.deepEqual(await worn(), ["eyes"]);
+  await t.run(1);
+  assert.deepEqual(await worn(), ["eyes", "eyes look-l"]);
+  await t.run(2_300);
+  assert.ok((await worn()).includes("eyes look-l blink"));
 });
 
 test("the hourly eyes: played at the hour in idle, late when the panel was open, dropped after 10 minutes", async () => {

@@ -3,11 +3,13 @@
 // included) and nothing asks for animation frames. Something that is happening may move, and
 // only where it can be seen: a playing track's equaliser on the idle layer. The theme's glow
 // stays lit on the resting pill, steady, and the ambient motion comes back when the pill wakes.
+// The page's own timers wake it about once a second at rest, and a countdown's four polls a
+// second last only while it runs.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, setSettings, run } from "./main.helpers.mjs";
+import { openMain, setSettings, run, current } from "./main.helpers.mjs";
 
 const fx = frontend();
 
@@ -87,4 +89,54 @@ test("at rest nothing animates endlessly and no frame loop runs", async () => {
     assert.deepEqual(errors, [], c.name);
     await page.context().close();
   }
+});
+
+// Counts the page's timer callbacks from its first script on; installed before a reload so that
+// the timers started at load are counted too.
+async function countWakes(page) {
+  await page.addInitScript(() => {
+    window.__wakes = 0;
+    for (const name of ["setInterval", "setTimeout"]) {
+      const start = window[name].bind(window);
+      window[name] = (fn, ...rest) =>
+        start(typeof fn === "function" ? (...a) => (window.__wakes++, fn(...a)) : fn, ...rest);
+    }
+  });
+  await page.reload();
+}
+
+async function wakesOver(page, ms) {
+  await page.evaluate(() => (window.__wakes = 0));
+  await run(page, ms);
+  return page.evaluate(() => window.__wakes);
+}
+
+const countdown = (page, script) =>
+  page.evaluate(async (s) => {
+    const t = await import("/js/services/timers.js");
+    if (s === "start") {
+      t.cdSet(10_000);
+      t.cdToggle();
+    }
+    return t.countdown.running;
+  }, script);
+
+test("at rest the page's own timers wake it about once a second, also after a countdown has rung", async () => {
+  const { page, host, errors } = await openMain(fx);
+  await countWakes(page);
+  await host.emit("hover", false);
+  await run(page, 5000);
+  const perMinute = 90;
+  assert.ok((await wakesOver(page, 60_000)) < perMinute, "before the countdown");
+
+  // While the countdown runs its end is watched four times a second and announced on time.
+  await countdown(page, "start");
+  assert.ok((await wakesOver(page, 9_000)) >= 36);
+  await run(page, 1_000);
+  assert.equal(await countdown(page), false);
+  assert.equal((await current(page))?.key, "alarm");
+  await page.evaluate(async () => (await import("/js/activity.js")).dismissActivity());
+  await run(page, 5000);
+  assert.ok((await wakesOver(page, 60_000)) < perMinute, "after the countdown");
+  assert.deepEqual(errors, []);
 });

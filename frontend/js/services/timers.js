@@ -1,8 +1,8 @@
 // services/timers: the countdown, the Pomodoro cycle and the stopwatch of the whole front end.
 // A running timer is kept as its end (or start) time, never as a ticking counter, so the three
 // records survive reloads and restarts: they are stored whole after every change and read back
-// at load. A poller, started when the module loads, notices a countdown or phase that has run
-// out (also one that ran out while the program was closed) and announces it.
+// at load. A poller notices a countdown or phase that has run out (also one that ran out while
+// the program was closed) and announces it; it runs only while one of them runs.
 // Emits on the bus: "timers" after every change, "timer-done" {kind, ...} when one ends.
 // Hears nothing. Runs on the page's script thread only.
 
@@ -36,6 +36,7 @@ function changed() {
   save("countdown", countdown);
   save("pomo", pomo);
   save("stopwatch", sw);
+  syncPoller();
   bus.emit("timers");
 }
 
@@ -174,6 +175,23 @@ export function timersPass() {
   }
 }
 
-// Node hands back a handle that would keep a test runner importing this
-// module alive for ever; a browser hands back a number and has no unref.
-setInterval(timersPass, POLL_MS)?.unref?.();
+// Only a running countdown or phase can run out, so only then does the poller
+// wake the page, four times a second; a resting island has no timer of ours
+// that fires faster than once a second. Started again, it polls every 250 ms
+// from that moment, so an end is still announced within 250 ms of it.
+let poller = null;
+
+function syncPoller() {
+  const needed = countdown.running || pomo.running;
+  if (needed && poller === null) {
+    poller = setInterval(timersPass, POLL_MS);
+    // Node hands back a handle that would keep a test runner importing this
+    // module alive for ever; a browser hands back a number and has no unref.
+    poller?.unref?.();
+  } else if (!needed && poller !== null) {
+    clearInterval(poller);
+    poller = null;
+  }
+}
+
+syncPoller();
