@@ -144,33 +144,30 @@ gboolean GtkApp::drain_queue(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
-void GtkApp::create_main_window() {
-  const WindowDefinition* def = nullptr;
-  for (const WindowDefinition& w : def_.windows) {
-    if (w.label == "main" && w.create_at_start) def = &w;
-  }
-  if (!def) return;
-
+GtkWidget* GtkApp::create_toplevel(const WindowDefinition& def) {
   GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(win), def->title.c_str());
-  if (def->transparent) {
+  gtk_window_set_title(GTK_WINDOW(win), def.title.c_str());
+  if (def.transparent) {
     GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win));
     if (rgba) gtk_widget_set_visual(win, rgba);
     gtk_widget_set_app_paintable(win, TRUE);
     g_signal_connect(win, "draw", G_CALLBACK(clear_background), nullptr);
   }
-  gtk_window_set_decorated(GTK_WINDOW(win), def->decorations);
-  gtk_window_set_resizable(GTK_WINDOW(win), def->resizable);
-  gtk_window_set_keep_above(GTK_WINDOW(win), def->always_on_top);
-  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), def->skip_taskbar);
-  gtk_window_set_skip_pager_hint(GTK_WINDOW(win), def->skip_taskbar);
-  gtk_window_set_focus_on_map(GTK_WINDOW(win), def->focus);
-  gtk_window_set_accept_focus(GTK_WINDOW(win), def->focusable);
-  gtk_window_set_deletable(GTK_WINDOW(win), def->closable);
-  gtk_window_move(GTK_WINDOW(win), static_cast<int>(def->x), static_cast<int>(def->y));
+  gtk_window_set_decorated(GTK_WINDOW(win), def.decorations);
+  gtk_window_set_resizable(GTK_WINDOW(win), def.resizable);
+  gtk_window_set_keep_above(GTK_WINDOW(win), def.always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), def.skip_taskbar);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(win), def.skip_taskbar);
+  gtk_window_set_focus_on_map(GTK_WINDOW(win), def.focus);
+  gtk_window_set_accept_focus(GTK_WINDOW(win), def.focusable);
+  gtk_window_set_deletable(GTK_WINDOW(win), def.closable);
+  gtk_window_move(GTK_WINDOW(win), static_cast<int>(def.x), static_cast<int>(def.y));
   if (icon_pixbuf_) gtk_window_set_icon(GTK_WINDOW(win), icon_pixbuf_);
   g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), this);
+  return win;
+}
 
+WebKitWebView* GtkApp::create_web_view(const WindowDefinition& def) {
   // Persistent website data in a fixed folder named after the identifier:
   // the page's local storage must survive restarts and updates.
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), def_.identifier.c_str(), nullptr);
@@ -214,27 +211,42 @@ void GtkApp::create_main_window() {
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);
-  if (def->transparent) {
+  if (def.transparent) {
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
   }
   // A window that cannot be resized takes its size from its content.
-  gtk_widget_set_size_request(view, static_cast<int>(def->width), static_cast<int>(def->height));
-  gtk_container_add(GTK_CONTAINER(win), view);
+  gtk_widget_set_size_request(view, static_cast<int>(def.width), static_cast<int>(def.height));
   connect_navigation_guard(WEBKIT_WEB_VIEW(view));
-  if (def->drag_drop_enabled) connect_drag_drop(this, view);
+  return WEBKIT_WEB_VIEW(view);
+}
 
-  window_ = win;
-  view_ = WEBKIT_WEB_VIEW(view);
-  // Realized but hidden: setup makes it click-through before showing it, so
-  // it never swallows clicks at start.
-  gtk_widget_realize(win);
-  gtk_widget_show(view);
-  main_window_ = make_main_window(this, win);
+void GtkApp::create_main_window() {
+  const WindowDefinition* def = nullptr;
+  for (const WindowDefinition& w : def_.windows) {
+    if (w.label == "main" && w.create_at_start) def = &w;
+  }
+  if (!def) return;
 
+  // The load goes out before the window is made: it starts the web
+  // process, which spends its first 100 ms or so linking its libraries, and
+  // the window is made meanwhile. The view still has its size before the
+  // page has: it gets it when the window is realized, before the event loop
+  // runs and anything reaches the new process.
+  view_ = create_web_view(*def);
   std::string url = std::string(kAssetOrigin) + def->url;
   connect_page_recovery(this, view_, url);
   webkit_web_view_load_uri(view_, url.c_str());
+
+  GtkWidget* win = create_toplevel(*def);
+  gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view_));
+  if (def->drag_drop_enabled) connect_drag_drop(this, GTK_WIDGET(view_));
+  window_ = win;
+  // Realized but hidden: setup makes it click-through before showing it, so
+  // it never swallows clicks at start.
+  gtk_widget_realize(win);
+  gtk_widget_show(GTK_WIDGET(view_));
+  main_window_ = make_main_window(this, win);
 }
 
 void GtkApp::run() {

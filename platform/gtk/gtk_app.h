@@ -65,6 +65,8 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
  private:
   static gboolean drain_queue(gpointer self);
   void create_main_window();
+  WebKitWebView* create_web_view(const WindowDefinition& def);
+  GtkWidget* create_toplevel(const WindowDefinition& def);
 
   AppDefinition def_;
   std::thread::id loop_thread_;
