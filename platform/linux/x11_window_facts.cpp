@@ -16,7 +16,11 @@ constexpr long kFollowedMask = PropertyChangeMask | StructureNotifyMask;
 
 }  // namespace
 
-X11WindowFacts::X11WindowFacts(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+X11WindowFacts::X11WindowFacts(Display* display) : display_(display), root_(DefaultRootWindow(display)) {}
+
+void X11WindowFacts::watch_root() {
+  if (root_watched_) return;
+  root_watched_ = true;
   int error_base = 0;
   without_x_error(display_, [&] {
     XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
@@ -99,6 +103,7 @@ void X11WindowFacts::follow(::Window w) {
 }
 
 X11Property X11WindowFacts::property(::Window w, Atom name, Atom type) {
+  if (w == root_) watch_root();
   catch_up();
   const auto key = std::make_tuple(w, name, type);
   if (kept(w)) {
@@ -152,6 +157,7 @@ std::optional<X11Placement> X11WindowFacts::placement(::Window w) {
 }
 
 std::vector<WindowMonitor> X11WindowFacts::monitors() {
+  watch_root();
   catch_up();
   if (monitors_) return *monitors_;
   std::vector<WindowMonitor> out;

@@ -14,6 +14,10 @@
 // round trip: the server sends them before it answers the client that caused
 // the change.
 //
+// Nothing is watched before it is first asked for: a thread that only asks
+// about other windows (a meeting action on a pool thread) selects no
+// notifications it would never read, which the server would keep for it.
+//
 // Threads: belongs to the thread that owns the display connection.
 // Include after any header of ours: Xlib's macros clash with them.
 #pragma once
@@ -53,11 +57,14 @@ class X11WindowFacts {
  private:
   // Reads the notifications already here; never waits.
   void catch_up();
+  // Selects the root's notifications and RandR's, once.
+  void watch_root();
   void forget_followed_structure();
   bool kept(::Window w) const { return w == root_ || (w == followed_ && w != 0); }
 
   Display* display_;
   ::Window root_;
+  bool root_watched_ = false;
   int randr_event_base_ = -1;
   ::Window followed_ = 0;
   std::vector<::Window> ancestors_;  // of the followed window, up to the root (excluded)
