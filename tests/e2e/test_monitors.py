@@ -172,7 +172,9 @@ def test_what_plays_notifies_connects_and_meets_reaches_the_page(binary):
 
                 # Media: title and artwork, then the player obeys pause and seek.
                 wait_event(run, "media", lambda p: p["title"] == "Zarvel Tone" and p["playing"], "the tone playing")
-                art = wait_event(run, "media-art", lambda p: p["key"].startswith("Zarvel Tone|"), "its artwork")
+                # A new track's first answer may come before its picture (url null).
+                art = wait_event(run, "media-art", lambda p: (p["key"] or "").startswith("Zarvel Tone|") and p["url"],
+                                 "its artwork")
                 assert art["url"].startswith("data:image/png;base64,"), art
                 wait_event(run, "media", lambda p: p["title"] == "Zarvel Tone" and not p["playing"], "paused")
                 harness.wait_until(lambda: '"Paused"' in peers.player_property("PlaybackStatus"), 10, "mpv paused")
