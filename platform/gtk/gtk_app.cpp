@@ -176,7 +176,15 @@ WebKitWebView* GtkApp::create_web_view(const WindowDefinition& def) {
                                                                    "base-cache-directory", cache_dir, nullptr);
   g_free(data_dir);
   g_free(cache_dir);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  // The web process measures its own memory every poll by reading all of
+  // /proc/self/smaps, about 17 ms of CPU each time: at WebKit's default of
+  // 30 s that is a tenth of the resting page's work. A page that grows is
+  // still caught, within five minutes instead of half a minute.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, 300.0);
+  WebKitWebContext* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_asset_scheme(context, this);
