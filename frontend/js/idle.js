@@ -15,7 +15,7 @@
 
 import { bus, settings, state, featureOn, entryOf } from "./store.js";
 import { island, applyGeometry } from "./island.js";
-import { h, fmtTime, fmtDate, fmtSpeed, fmtMs, fmtCountdown, isMeetingApp } from "./util.js";
+import { h, fmtTime, fmtDate, fmtSpeed, fmtMs, fmtCountdown, isMeetingApp, localMinute } from "./util.js";
 import { icon, batteryIcon, weatherEmoji, weatherLabel } from "./icons.js";
 import * as timers from "./services/timers.js";
 
@@ -485,9 +485,9 @@ export function playHourlyBlink() {
 }
 
 export function hourlyCheck(now = new Date()) {
-  const hour = now.getHours();
+  const { hours: hour, minutes } = localMinute(now.getTime());
   if (blink.lastHour < 0) blink.lastHour = hour;
-  if (now.getMinutes() === 0 && hour !== blink.lastHour) {
+  if (minutes === 0 && hour !== blink.lastHour) {
     blink.lastHour = hour;
     blink.wantedAt = now.getTime();
   }

@@ -1,6 +1,6 @@
-// util: helpers the views share, with no state of their own (fmtTime follows
-// the user's clock24 setting): a small DOM builder, escaping,
-// en-US number/time/size/date formatting, stable colours from names, the two
+// util: helpers the views share, with no state of their own beyond caches
+// (fmtTime follows the user's clock24 setting): a small DOM builder, escaping,
+// en-US number/time/size/date formatting, the local fields of a minute, stable colours from names, the two
 // dominant colours of an image, a spring easing curve, debounce and throttle,
 // and display names of apps. Emits and hears no bus events.
 //
@@ -117,9 +117,31 @@ function formatted(date, options, fallback) {
 const TIME_OPTIONS = Object.freeze({ hour: "numeric", minute: "2-digit" });
 const DATE_FIELDS = ["weekday", "year", "month", "day", "dateStyle", "timeStyle"];
 
+// WebKit sets up its time-zone calendar again on every entry into the page's
+// script, and the first local-time read of each entry pays for it; the resting
+// pill reads the same minute on every tick and every system sample. Minutes
+// begin at the same instant in every time zone in use, so the local fields of
+// a minute are read once and hold for all of it.
+let minuteFields = { minute: NaN };
+
+/** {year, month (0-11), date, hours, minutes} of the local minute that `t` (ms) falls in. */
+export function localMinute(t) {
+  const minute = Math.floor(t / 60_000);
+  if (minute !== minuteFields.minute) {
+    const d = new Date(minute * 60_000);
+    minuteFields = {
+      minute, year: d.getFullYear(), month: d.getMonth(), date: d.getDate(), hours: d.getHours(), minutes: d.getMinutes(),
+    };
+  }
+  return minuteFields;
+}
+
 export function fmtTime(d) {
   const date = d instanceof Date ? d : new Date(d);
-  if (settings.clock24) return `${pad(date.getHours())}:${pad(date.getMinutes())}`;
+  if (settings.clock24) {
+    const { hours, minutes } = localMinute(date.getTime());
+    return `${pad(hours)}:${pad(minutes)}`;
+  }
   return formatted(date, TIME_OPTIONS, Date.prototype.toLocaleTimeString);
 }
 

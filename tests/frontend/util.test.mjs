@@ -57,6 +57,33 @@ describe("formatters", () => {
     assert.equal(util.fmtDate(d, { month: "long", year: "numeric" }), "March 2026");
   });
 
+  test("a minute's local fields are the clock's, across daylight-saving changes and in zones off the hour", () => {
+    // Instants (UTC) where these zones change their offset: 2:00 to 3:00, 2:00 to 2:30, 3:00 to 2:00.
+    const zones = [
+      ["America/New_York", Date.UTC(2026, 2, 8, 7)],
+      ["Australia/Lord_Howe", Date.UTC(2026, 3, 4, 15)],
+      ["Europe/Berlin", Date.UTC(2026, 9, 25, 1)],
+      ["Asia/Kathmandu", Date.UTC(2026, 5, 1, 18, 15)],
+    ];
+    try {
+      for (const [zone, change] of zones) {
+        process.env.TZ = zone;
+        for (const dt of [-60_001, -1, 0, 1, 59_999, 60_000, 3_600_000]) {
+          const t = change + dt;
+          const d = new Date(t);
+          const { year, month, date, hours, minutes } = util.localMinute(t);
+          assert.deepEqual(
+            [year, month, date, hours, minutes],
+            [d.getFullYear(), d.getMonth(), d.getDate(), d.getHours(), d.getMinutes()],
+            `${zone} ${d.toISOString()}`,
+          );
+        }
+      }
+    } finally {
+      process.env.TZ = "UTC";
+    }
+  });
+
   test("small helpers", () => {
     assert.equal(util.esc(`<img src=x onerror="a('b')">&`), "&lt;img src=x onerror=&quot;a(&#39;b&#39;)&quot;&gt;&amp;");
     assert.equal(util.esc(null), "");

@@ -6,7 +6,7 @@
 // script thread; counting, pruning and the sums are pure over a given time for tests.
 
 import { bus, featureOn, load, save } from "../store.js";
-import { pad } from "../util.js";
+import { pad, localMinute } from "../util.js";
 
 export const KEEP_DAYS = 90;
 export const AFK_SECS = 180;
@@ -24,8 +24,8 @@ export const data = record(load("appStats", {}));
 export const paths = record(load("appStatsPaths", {}));
 
 export function dayKey(t = Date.now()) {
-  const d = new Date(t);
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+  const { year, month, date } = localMinute(Number(t));
+  return `${year}-${pad(month + 1)}-${pad(date)}`;
 }
 
 /** Whether a sample names an app to count: present, not ours or the system's, the user not away. */
