@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run } from "./main.helpers.mjs";
+import { openMain, run, transitionsDone } from "./main.helpers.mjs";
 
 const fx = frontend();
 const NOW = Date.parse("2026-03-04T10:00:00");
@@ -138,6 +138,31 @@ test("synced lyrics: lines as text, the current line a little early, a click see
   await host.clearInvokes();
   await page.click(".panel-media .ly-line:nth-child(3)");
   assert.deepEqual((await host.invokes("media_cmd")).map((i) => i.args), [{ action: "seek", value: 30000 }]);
+});
+
+test("a line reached while another panel is current is scrolled to when the music panel shows again", async () => {
+  const long = Array.from({ length: 40 }, (_, i) => `[00:${String(10 + i).padStart(2, "0")}.00]Line ${i}`).join("\n");
+  const { page, host } = await openMusic({
+    storage: { "zarvel.showLyrics": "true" },
+    handlers: { http_get: async () => JSON.stringify({ syncedLyrics: long, plainLyrics: "x" }) },
+  });
+  await host.emit("media", track({ pos_ms: 10000 }));
+  await page.waitForFunction(() => document.querySelectorAll(".panel-media .ly-line").length === 40);
+  const open = (id) => page.evaluate(async (tab) => (await import("/js/panels/index.js")).openTab(tab), id);
+  await open("notes");
+  await transitionsDone(page);
+  await host.emit("media", track({ pos_ms: 40000 }));
+  await open("media");
+  const { shift, want } = await page.evaluate(() => {
+    const box = document.querySelector(".panel-media .lyrics-box");
+    const line = document.querySelector(".panel-media .ly-line.cur");
+    return {
+      shift: document.querySelector(".panel-media .lyrics-inner").style.transform,
+      want: Math.max(0, line.offsetTop - 0.4 * box.clientHeight + line.offsetHeight / 2),
+    };
+  });
+  assert.ok(want > 0);
+  assert.equal(shift, `translateY(${-want}px)`);
 });
 
 test("a lookup that ends after the track changed is dropped; the old answer stays cached", async () => {

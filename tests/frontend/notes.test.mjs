@@ -6,8 +6,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { run } from "./main.helpers.mjs";
-import { openPanel, reloadPanel } from "./tool-panels.helpers.mjs";
+import { openMain, run } from "./main.helpers.mjs";
+import { openPanel, reloadPanel, showPanel } from "./tool-panels.helpers.mjs";
 
 const fx = frontend();
 
@@ -71,6 +71,34 @@ test("typing saves after a pause, counts words, and survives a reload; pasting i
   assert.equal(await editor(page).locator("b").count(), 0);
   assert.match(await page.locator(".note-line").first().textContent(), /^10:00 {2}hello there world pasted$/);
   assert.deepEqual(errors, []);
+});
+
+test("the word count is the rendered text's, also for a note counted while its panel is not shown", async () => {
+  const html = "one<div>two</div>three<ul><li>four</li><li>fi<b>ve</b></li></ul><h2>six</h2>seven<br>eight&nbsp;nine<p></p>";
+  const stored = [{ id: "na", name: "Note 1", html, at: 0 }];
+  const { page } = await openMain(fx, { storage: { "zarvel.notesV2": JSON.stringify(stored) } });
+  const counts = page.locator(".panel-notes .notes-counts");
+  assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector(".panel-notes")).display), "none");
+  assert.equal(await counts.textContent(), "9 words · 1 note");
+
+  // The same rule as the text a reader sees, for the editing shapes the browser makes.
+  const cases = [html, "a<div>b</div>", "<div>a</div><div><br></div><div>b c</div>", "x<blockquote>y</blockquote>z", "<b>a</b><i>b</i>", "a<br><br>b", ""];
+  const got = await page.evaluate(async (list) => {
+    const { wordText } = await import("/js/panels/notes-html.js");
+    const words = (t) => (t.match(/\S+/g) || []).length;
+    return list.map((html) => {
+      const el = document.createElement("div");
+      el.innerHTML = html;
+      document.body.append(el);
+      const pair = [words(wordText(el)), words(el.innerText)];
+      el.remove();
+      return pair;
+    });
+  }, cases);
+  for (const [i, [ours, rendered]] of got.entries()) assert.equal(ours, rendered, cases[i]);
+
+  await showPanel(page, "notes");
+  assert.equal(await counts.textContent(), "9 words · 1 note");
 });
 
 test("new notes take the first free number; a note with text needs a second click within 2.2 s to go", async () => {

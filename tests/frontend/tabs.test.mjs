@@ -117,6 +117,30 @@ test("switching a feature on mounts its panel once, at its place; off detaches i
   assert.deepEqual(await page.evaluate(() => window.__calls), ["mount", "enable", "disable", "enable"]);
 });
 
+test("only the current panel is laid out; a switch fades the old one out before it leaves layout and fades the new one in", async () => {
+  const { page } = await openMain(fx);
+  // Which sections have a box, and which are in a transition, by panel id.
+  const boxes = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll("#island .panels .panel")].map((s) => ({
+        id: s.className.match(/panel-(\S+)/)[1],
+        box: s.getClientRects().length > 0,
+        fading: s.getAnimations().some((a) => a instanceof CSSTransition && a.transitionProperty === "opacity"),
+      })),
+    );
+  const ids = (list, key) => list.filter((s) => s[key]).map((s) => s.id);
+  assert.deepEqual(ids(await boxes(), "box"), ["media"], "at rest the other panels take no layout");
+
+  await expand(page);
+  await page.evaluate(async () => (await import("/js/panels/index.js")).openTab("notes"));
+  const during = await boxes();
+  assert.deepEqual(ids(during, "box"), ["media", "notes"], "the old panel stays while it fades out");
+  assert.deepEqual(ids(during, "fading"), ["media", "notes"], "both fade: out and in");
+  await transitionsDone(page);
+  assert.deepEqual(ids(await boxes(), "box"), ["notes"]);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector(".panel-notes")).opacity), "1");
+});
+
 test("switching off the current panel hides and disables it and opens the first visible tab", async () => {
   const { page } = await openMain(fx);
   await expand(page);

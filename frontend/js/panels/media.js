@@ -140,6 +140,9 @@ export default {
 
   show() {
     this.render();
+    // While another panel was current this one had no layout, so a line reached then was
+    // scrolled to without a position; scroll to the current line again now that it has one.
+    if (this.lyricsOn()) this.highlight(true);
   },
 
   render() {

@@ -61,21 +61,32 @@ export function sanitize(html) {
   return body.innerHTML;
 }
 
-/** The visible text of a note, a blank after every line break and block, blank runs collapsed. */
-export function plainText(html) {
+/**
+ * The text of a node as the reader sees its words: a blank around every block and after every
+ * line break, as the rendered text has a line there. It reads no layout, so a note that is not on
+ * screen counts the same words it would on screen ("a<div>b</div>" is two words, not "ab").
+ */
+export function wordText(root) {
   const out = [];
   const walk = (node) => {
     for (const child of node.childNodes) {
       if (child.nodeType === Node.TEXT_NODE) out.push(child.data);
       else if (child.nodeType === Node.ELEMENT_NODE) {
         const name = child.localName.toUpperCase();
+        const block = BLOCKS.has(name);
+        if (block) out.push(" ");
         walk(child);
-        if (name === "BR" || BLOCKS.has(name)) out.push(" ");
+        if (name === "BR" || block) out.push(" ");
       }
     }
   };
-  walk(parse(sanitize(html)));
-  return out.join("").replace(/\s+/g, " ").trim();
+  walk(root);
+  return out.join("");
+}
+
+/** The visible text of a note, its blocks and line breaks as blanks, blank runs collapsed. */
+export function plainText(html) {
+  return wordText(parse(sanitize(html))).replace(/\s+/g, " ").trim();
 }
 
 /** Whether a note holds nothing but line breaks, empty blocks, blanks and non-breaking spaces. */

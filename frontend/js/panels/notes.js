@@ -7,7 +7,7 @@ import { load, save } from "../store.js";
 import { h, debounce, fmtDate, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
 import { sortable } from "../ui.js";
-import { sanitize, plainText, isBlank, legacyHtml } from "./notes-html.js";
+import { sanitize, plainText, wordText, isBlank, legacyHtml } from "./notes-html.js";
 
 export { sanitize };
 
@@ -285,7 +285,7 @@ export default {
   },
 
   paintCounts() {
-    const text = this.editor.innerText || "";
+    const text = wordText(this.editor);
     const words = (text.match(/\S+/g) || []).length;
     this.countsEl.textContent = plural(words, "word") + " · " + plural(notes.length, "note");
     this.editor.classList.toggle("blank", !text.trim() && !this.editor.querySelector("li"));
