@@ -94,18 +94,18 @@ GDBusMessage* note_player_change(GDBusConnection*, GDBusMessage* message, gboole
 MprisMediaSessions::MprisMediaSessions(HttpClient& http)
     : http_(http), bus_(std::make_unique<DbusBus>(G_BUS_TYPE_SESSION)) {}
 
-MprisMediaSessions::~MprisMediaSessions() {
-  if (watched_) {
-    if (filter_id_) g_dbus_connection_remove_filter(watched_, filter_id_);
-    g_object_unref(watched_);
-  }
+MprisMediaSessions::~MprisMediaSessions() { unwatch_player_names(); }
+
+void MprisMediaSessions::unwatch_player_names() {
+  if (!watched_) return;
+  if (filter_id_) g_dbus_connection_remove_filter(watched_, filter_id_);
+  g_object_unref(watched_);
+  watched_ = nullptr;
+  filter_id_ = 0;
 }
 
 bool MprisMediaSessions::watch_player_names(GDBusConnection* conn) {
-  if (watched_) {
-    if (filter_id_) g_dbus_connection_remove_filter(watched_, filter_id_);
-    g_object_unref(watched_);
-  }
+  unwatch_player_names();
   watched_ = G_DBUS_CONNECTION(g_object_ref(conn));
   using Flag = std::shared_ptr<std::atomic<bool>>;
   filter_id_ = g_dbus_connection_add_filter(conn, note_player_change, new Flag(names_changed_),
