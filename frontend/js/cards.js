@@ -36,6 +36,16 @@ export function iconButton(name, act, { title, cls, style } = {}) {
   return h(cls ? "button.icon-btn.sm." + cls : "button.icon-btn.sm", { "data-act": act, title, style, html: icon(name) });
 }
 
+// The card of an action that failed: the "x" drawing, what failed, and why in the error's own words.
+export function failureCard(key, title, err, { w = 380, duration = 2500, force = false } = {}) {
+  return { key, small: true, icon: icon("x"), title, sub: errorText(err), w, h: 48, duration, force };
+}
+
+// The text of a rejection: the host rejects with a string, the page's own code with an Error.
+export function errorText(e) {
+  return e && typeof e === "object" && "message" in e ? String(e.message) : String(e);
+}
+
 // A background image only from a data URL of ours to read: nothing in it can leave url("...").
 export function coverBg(url) {
   return typeof url === "string" && /^data:image\/[a-z0-9.+-]+;base64,[A-Za-z0-9+/=]+$/i.test(url)

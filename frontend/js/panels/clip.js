@@ -12,7 +12,7 @@ import { icon } from "../icons.js";
 import { emptyState } from "../ui.js";
 import { expand } from "../island.js";
 import { showActivity } from "../activity.js";
-import { tinted, row, button, iconButton, coverBg } from "../cards.js";
+import { tinted, row, button, iconButton, coverBg, failureCard } from "../cards.js";
 import { addPaths } from "./shelf.js";
 import { withText, withImage, withImageAgain, matches, oneLine, saveName, baseName } from "./clip-history.js";
 
@@ -20,7 +20,6 @@ const COPIED_MS = 1200;
 const WEBP_QUALITY = 0.82;
 const KINDS = [["all", "All"], ["text", "Text"], ["image", "Images"]];
 
-const errText = (e) => (e && typeof e === "object" && "message" in e ? e.message : String(e));
 
 // Thumbnails are re-encoded once, when their entry is made; a web view that cannot write WebP keeps
 // the received picture.
@@ -181,7 +180,7 @@ export default {
       if (entry.type === "image") await invoke("clip_set_image", { id: entry.id });
       else await invoke("clip_set", { text: entry.text });
     } catch (e) {
-      showActivity({ key: "clip-err", small: true, icon: "x", title: "Couldn't copy", sub: errText(e), w: 380, h: 48, duration: 2500 });
+      showActivity(failureCard("clip-err", "Couldn't copy", e));
       return false;
     }
     if (timeTag) {
@@ -198,10 +197,7 @@ export default {
     try {
       path = await invoke("clip_save_image", { id: entry.id, name: saveName(entry.at) });
     } catch (e) {
-      showActivity({
-        key: "clip-err", small: true, icon: "x", title: "Couldn't save image", sub: errText(e),
-        w: 400, h: 48, duration: 2800, force: true,
-      });
+      showActivity(failureCard("clip-err", "Couldn't save image", e, { w: 400, duration: 2800, force: true }));
       return;
     }
     if (!path) return;

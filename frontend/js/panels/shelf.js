@@ -13,7 +13,7 @@ import { icon } from "../icons.js";
 import { emptyState } from "../ui.js";
 import { island, expand, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
-import { tinted, coverBg } from "../cards.js";
+import { tinted, coverBg, failureCard } from "../cards.js";
 
 const DROP_REPEAT_MS = 1500;
 const LEAVE_COLLAPSE_MS = 450;
@@ -45,7 +45,6 @@ let view = null; // {count, hint, clearBtn, warn, grid} once mounted
 let dropWired = false;
 
 const onShelf = (path) => items.some((x) => x.path === path);
-const errText = (e) => (e && typeof e === "object" && "message" in e ? e.message : String(e));
 
 // A host thumbnail goes into url("...") only as a data URL that nothing can leave.
 function rememberThumb(info) {
@@ -124,7 +123,7 @@ async function pickFiles() {
     const paths = await invoke("pick_files");
     if (Array.isArray(paths) && paths.length) await addPaths(paths);
   } catch (e) {
-    showActivity({ key: "shelf-err", small: true, icon: "x", title: "Couldn't open file picker", sub: errText(e), w: 380, h: 48, duration: 2500 });
+    showActivity(failureCard("shelf-err", "Couldn't open file picker", e, { force: true }));
   } finally {
     lowerLock();
   }
@@ -229,7 +228,7 @@ async function dragOut(item, tile) {
     lowerLock();
     draggingPaths.clear();
     render();
-    showActivity({ key: "shelf-err", small: true, icon: "x", title: "Can't drag out", sub: errText(e), w: 400, h: 48, duration: 2500 });
+    showActivity(failureCard("shelf-err", "Can't drag out", e, { w: 400, force: true }));
   }
 }
 

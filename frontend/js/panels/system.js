@@ -10,6 +10,7 @@ import { bus, state } from "../store.js";
 import { h, fmtSpeed, throttle, paintSlider } from "../util.js";
 import { icon, batteryIcon } from "../icons.js";
 import { showActivity } from "../activity.js";
+import { failureCard } from "../cards.js";
 import { gauges, pushSample, sparkPoints } from "./system-gauges.js";
 
 const GAUGES = [["cpu", "CPU"], ["ram", "RAM"], ["gpu", "GPU"], ["temp", "Temp"]];
@@ -27,7 +28,7 @@ export function meetingApp() {
 /** Sends a meeting shortcut ("mute" or "end") to the app's meeting window; a failure shows a card. */
 export function meetingAction(app, action) {
   return invoke("meeting_action", { appName: app, action }).catch((e) => {
-    showActivity({ key: "meet-err", small: true, icon: "x", title: "Failed", sub: String(e), w: 380, h: 48, duration: 2500 });
+    showActivity(failureCard("meet-err", "Failed", e));
   });
 }
 

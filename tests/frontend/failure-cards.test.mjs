@@ -1,0 +1,90 @@
+// The cards of failed actions on the real page with the fake host: each failure, wherever it is
+// started, shows once, under the title of the action that failed, with the host's own text and the
+// "x" drawing, and leaves no unhandled rejection behind.
+
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { frontend } from "./harness.mjs";
+import { openMain, cards } from "./main.helpers.mjs";
+
+const fx = frontend();
+
+const islandDo = (page, fn, arg) => page.evaluate(async ([f, a]) => (await import("/js/island.js"))[f](a), [fn, arg]);
+const FILE = { path: "/x/a.txt", name: "a.txt", ext: "txt", size: 9, is_dir: false, exists: true, thumb: null };
+
+// The island's current card as drawn: what the icon box holds and the text lines.
+const drawn = (page) =>
+  page.evaluate(() => {
+    const act = document.querySelector("#island .layer.activity .act");
+    const box = act.querySelector(".act-icon");
+    return {
+      icon: box.querySelector("svg") ? "drawing" : box.textContent,
+      title: act.querySelector(".act-title")?.textContent ?? null,
+      sub: act.querySelector(".act-sub")?.textContent ?? null,
+    };
+  });
+
+async function dragTileOut(page) {
+  await islandDo(page, "expand", "shelf");
+  const box = await page.locator(".panel-shelf .file").first().boundingBox();
+  await page.mouse.move(box.x + 30, box.y + 30);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 40, box.y + 30);
+  await page.mouse.up();
+}
+
+const CASES = [
+  {
+    name: "clipboard copy",
+    rules: { clip_set: { error: "clipboard busy" } },
+    act: (page) => page.evaluate(async () => (await import("/js/panels/clip.js")).default.copy({ type: "text", text: "a" })),
+    want: ["clip-err", "Couldn't copy", "clipboard busy"],
+  },
+  {
+    name: "clipboard image save, from the open panel",
+    rules: { clip_save_image: { error: "image is no longer in memory" } },
+    act: async (page) => {
+      await islandDo(page, "expand", "clip");
+      await page.evaluate(async () => (await import("/js/panels/clip.js")).default.saveImage({ id: 1, at: Date.now() }));
+    },
+    want: ["clip-err", "Couldn't save image", "image is no longer in memory"],
+  },
+  {
+    name: "shelf file picker, from the open panel",
+    rules: { pick_files: { error: "no file chooser" } },
+    act: async (page) => {
+      await islandDo(page, "expand", "shelf");
+      await page.locator(".panel-shelf .shelf > .row .btn", { hasText: "Add files" }).click();
+    },
+    want: ["shelf-err", "Couldn't open file picker", "no file chooser"],
+  },
+  {
+    name: "shelf drag out, from the open panel",
+    rules: { file_info: { reply: [FILE] }, shelf_drag: { error: "drag refused" } },
+    setup: (page) => page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.txt"])),
+    act: dragTileOut,
+    want: ["shelf-err", "Can't drag out", "drag refused"],
+  },
+  {
+    name: "meeting shortcut",
+    rules: { meeting_action: { error: "meeting window not found" } },
+    act: (page) => page.evaluate(async () => (await import("/js/panels/system.js")).meetingAction("Zoom", "end")),
+    want: ["meet-err", "Failed", "meeting window not found"],
+  },
+];
+
+test("a failed action shows one card with the x drawing, its own title and the host's text", async (t) => {
+  for (const c of CASES) {
+    await t.test(c.name, async () => {
+      const { page, errors } = await openMain(fx, { rules: c.rules });
+      if (c.setup) await c.setup(page);
+      await page.evaluate(() => void (window.__cards.length = 0));
+      await c.act(page);
+      const [key, title, sub] = c.want;
+      await page.waitForFunction((k) => window.__cards.some((x) => x.key === k), key);
+      assert.deepEqual((await cards(page)).filter((x) => x.key === key).map((x) => [x.title, x.sub]), [[title, sub]]);
+      assert.deepEqual(await drawn(page), { icon: "drawing", title, sub });
+      assert.deepEqual(errors, []);
+    });
+  }
+});
