@@ -102,7 +102,7 @@ test("drags that end without a drop: leave, empty path lists, and a leave that n
   await fileDrag(host, "over", []);
   assert.notEqual((await islandState(page)).mode, "expanded");
 
-  // The source vanishes: no leave, no drop. The island is held only while the drag moves.
+  // The source vanishes: no leave, no drop. Away from the island it is held only while the drag moves.
   await fileDrag(host, "enter", ["/x/a.txt"]);
   await run(page, 4000);
   await fileDrag(host, "over", ["/x/a.txt"]);
@@ -112,6 +112,34 @@ test("drags that end without a drop: leave, empty path lists, and a leave that n
   const s = await islandState(page);
   assert.deepEqual([s.lock, s.mode === "expanded"], [0, false]);
   assert.equal(await page.evaluate(() => document.querySelector("#island .drop-zone").className), "drop-zone");
+});
+
+test("a drag held still over the island keeps the drop zone; a step after a release opens it again", async () => {
+  const { page, host } = await openMain(fx, { handlers: { file_info: fileInfo } });
+  const zone = async () => {
+    const s = await islandState(page);
+    const cls = await page.evaluate(() => document.querySelector("#island .drop-zone").className);
+    return [cls, s.lock, s.mode === "expanded"];
+  };
+  const OPEN = ["drop-zone on", 1, true];
+  await host.emit("hover", true);
+  await fileDrag(host, "enter", ["/x/a.txt"]);
+  await fileDrag(host, "over", ["/x/a.txt"]);
+  await run(page, 60_000);
+  assert.deepEqual(await zone(), OPEN);
+
+  // The pointer leaves without a drag step: released one quiet period later.
+  await host.emit("hover", false);
+  await run(page, 5000 + 450);
+  assert.deepEqual(await zone(), ["drop-zone", 0, false]);
+
+  // The same drag comes back: its next step opens the zone, and a drop still adds.
+  await host.emit("hover", true);
+  await fileDrag(host, "over", ["/x/a.txt"]);
+  assert.deepEqual(await zone(), OPEN);
+  await fileDrag(host, "drop", ["/x/a.txt"]);
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("zarvel.shelf") || "[]").length === 1);
+  assert.deepEqual(await zone(), ["drop-zone", 0, true]);
 });
 
 test("dragging out takes the selection when the tile is in it, holds the island and ignores its own drag", async () => {

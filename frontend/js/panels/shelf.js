@@ -21,8 +21,9 @@ const DRAG_END_COLLAPSE_MS = 300;
 const DRAG_OUT_PX = 6;
 const PICKER_INPUT_MS = 60_000;
 // A drag whose "leave" never comes (the source died, the pointer left while the window was busy)
-// must not hold the island open for ever: without a further drag step for this long, it counts as
-// left. Drag steps come with every pointer move, so only a pointer held still that long ends it.
+// must not hold the island open for ever. Drag steps come only with pointer moves, so a pointer
+// held still sends none: after this long without one the zone stays while the pointer is over the
+// island, and is released otherwise. A later step of the same drag opens it again.
 const DRAG_STALE_MS = 5000;
 
 const STORED_FIELDS = ["path", "name", "ext", "size", "is_dir"];
@@ -156,8 +157,8 @@ function endDrop(dropped) {
 function armStale() {
   clearTimeout(drag.staleTimer);
   drag.staleTimer = setTimeout(() => {
-    drag.files = false;
-    endDrop(false);
+    if (island.hovering) armStale();
+    else endDrop(false);
   }, DRAG_STALE_MS);
 }
 
