@@ -66,6 +66,33 @@ const CASES = [
     want: ["shelf-err", "Can't drag out", "drag refused"],
   },
   {
+    name: "file info for the download card's Add to Shelf",
+    rules: { file_info: { error: "no such file" } },
+    act: async (page) => {
+      await page.evaluate(() => window.__fakeHost.emit("download-done", { name: "a.txt", path: "/x/a.txt" }));
+      await page.evaluate(() => document.querySelector('#island .act [data-act="shelf"]').click());
+    },
+    want: ["shelf-err", "Couldn't add to Shelf", "no such file"],
+  },
+  {
+    name: "file info for the saved image card's Add to Shelf",
+    rules: { clip_save_image: { reply: "/x/a.png" }, file_info: { error: "no such file" } },
+    act: async (page) => {
+      await page.evaluate(async () => (await import("/js/panels/clip.js")).default.saveImage({ id: 1, at: Date.now() }));
+      await page.evaluate(() => document.querySelector('#island .act [data-act="shelf"]').click());
+    },
+    want: ["shelf-err", "Couldn't add to Shelf", "no such file"],
+  },
+  {
+    name: "file info for the picked files, from the open panel",
+    rules: { pick_files: { reply: ["/x/a.txt"] }, file_info: { error: "no such file" } },
+    act: async (page) => {
+      await islandDo(page, "expand", "shelf");
+      await page.locator(".panel-shelf .shelf > .row .btn", { hasText: "Add files" }).click();
+    },
+    want: ["shelf-err", "Couldn't add to Shelf", "no such file"],
+  },
+  {
     name: "meeting shortcut",
     rules: { meeting_action: { error: "meeting window not found" } },
     act: (page) => page.evaluate(async () => (await import("/js/panels/system.js")).meetingAction("Zoom", "end")),

@@ -68,11 +68,17 @@ function collapseLater(ms) {
   }, ms);
 }
 
-/** Adds the paths that are not on the shelf yet. */
+/** Adds the paths that are not on the shelf yet; a failure shows its card here, so it never rejects. */
 export async function addPaths(paths) {
   const wanted = [...new Set((paths || []).filter((p) => typeof p === "string" && !onShelf(p)))];
   if (!wanted.length) return;
-  const infos = (await invoke("file_info", { paths: wanted })) || [];
+  let infos;
+  try {
+    infos = (await invoke("file_info", { paths: wanted })) || [];
+  } catch (e) {
+    showActivity(failureCard("shelf-err", "Couldn't add to Shelf", e, { force: true }));
+    return;
+  }
   let added = 0;
   let last = null;
   for (const info of infos) {
@@ -121,10 +127,11 @@ async function pickFiles() {
   }
   island.lock += 1;
   try {
-    const paths = await invoke("pick_files");
+    const paths = await invoke("pick_files").catch((e) => {
+      showActivity(failureCard("shelf-err", "Couldn't open file picker", e, { force: true }));
+      return null;
+    });
     if (Array.isArray(paths) && paths.length) await addPaths(paths);
-  } catch (e) {
-    showActivity(failureCard("shelf-err", "Couldn't open file picker", e, { force: true }));
   } finally {
     lowerLock();
   }
@@ -190,7 +197,7 @@ function onDrag(d) {
         if (key === drag.lastKey && now - drag.lastAt < DROP_REPEAT_MS) return;
         drag.lastKey = key;
         drag.lastAt = now;
-        addPaths(d.paths).catch(() => {});
+        addPaths(d.paths);
       }
       return;
     default:
