@@ -73,9 +73,18 @@ test("backspace removes a whole function name, else one character", async () => 
 
 test("history keeps one entry per repeated expression, at most 30, and survives a reload with ans", async () => {
   const { page } = await openPanel(fx, "calc");
+  // The top row comes in on every evaluation, also when it repeats the entry before.
+  const topRowComesIn = () =>
+    page.evaluate(() => {
+      const row = document.querySelector(".calc-row");
+      const fresh = !row.__seen;
+      row.__seen = true;
+      return fresh && row.classList.contains("item-new");
+    });
   for (const expr of ["1+1", "1+1"]) {
     await field(page).fill(expr);
     await field(page).press("Enter");
+    assert.equal(await topRowComesIn(), true, expr);
   }
   assert.equal(await page.locator(".calc-row").count(), 1);
   for (let i = 2; i <= 31; i++) {

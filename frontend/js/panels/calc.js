@@ -170,8 +170,7 @@ export default {
       ans = value;
       save("calcAns", ans);
     }
-    const added = !history.length || history[0].expr !== expr;
-    if (added) {
+    if (!history.length || history[0].expr !== expr) {
       history.unshift({ expr, result });
       history.length = Math.min(history.length, HISTORY_MAX);
       save("calcHistory", history);
@@ -179,7 +178,8 @@ export default {
     this.field.value = plainNum(value);
     this.justEvaluated = true;
     this.setResult("= " + result, "done");
-    this.paintHistory(added);
+    // Every evaluation brings the top row in, also one that repeats the last entry.
+    this.paintHistory(true);
   },
 
   clearHistory() {
