@@ -313,6 +313,12 @@ export const midnight = (d) => new Date(d.getFullYear(), d.getMonth(), d.getDate
 // the wrong date near midnight.
 export const addDays = (d, n) => new Date(d.getFullYear(), d.getMonth(), d.getDate() + n);
 
+const DAY_MS = 86_400_000;
+
+// The date n whole 24-hour steps from now, at its midnight: what "Tomorrow" and the date chips
+// mean. Across a daylight saving change this is not always the calendar's next date.
+export const dateAhead = (now, n) => midnight(new Date(now.getTime() + n * DAY_MS));
+
 const sameDay = (a, b) =>
   a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 
@@ -340,7 +346,7 @@ export function calendarDays(shown, chosen, now) {
 
 export function dateLabel(date, now = new Date()) {
   if (sameDay(date, now)) return "Today";
-  if (sameDay(date, addDays(now, 1))) return "Tomorrow";
+  if (sameDay(date, dateAhead(now, 1))) return "Tomorrow";
   const opts = { weekday: "short", month: "short", day: "numeric" };
   if (date.getFullYear() !== now.getFullYear()) opts.year = "numeric";
   return date.toLocaleDateString(LOCALE, opts);
@@ -389,7 +395,7 @@ export function datePicker({ value, onChange, cls = "" } = {}) {
               return b;
             }),
           );
-          const chip = (text, n) => h("button.cal-chip", { type: "button", text, onclick: () => choose(addDays(now, n)) });
+          const chip = (text, n) => h("button.cal-chip", { type: "button", text, onclick: () => choose(dateAhead(now, n)) });
           const chips = h("div.cal-chips", null, [chip("Today", 0), chip("Tomorrow", 1), chip("In a week", 7)]);
           menu.replaceChildren(head, letters, grid, chips);
         };

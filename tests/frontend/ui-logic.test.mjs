@@ -7,7 +7,7 @@ globalThis.document ??= { addEventListener() {} };
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 
-const { popupPlacement, normTime, calendarDays, dateLabel, addDays, midnight, HOURS, MINUTES } = await import("../../frontend/js/ui.js");
+const { popupPlacement, normTime, calendarDays, dateLabel, dateAhead, addDays, midnight, HOURS, MINUTES } = await import("../../frontend/js/ui.js");
 
 describe("popup placement", () => {
   // the expanded layer is 640 by 290; top limit 50, bottom limit 282
@@ -92,15 +92,30 @@ describe("date picker across daylight saving changes", () => {
     assert.equal(feb2027.length, 28); // starts on a Monday, 28 days
   });
 
-  test("Tomorrow is the next date even on the 25-hour day", () => {
+  test("calendar steps count dates, even on the 25-hour day", () => {
     const justAfterMidnight = new Date(2026, 10, 1, 0, 30);
     assert.equal(addDays(justAfterMidnight, 1).getDate(), 2);
     assert.equal(addDays(justAfterMidnight, 7).getDate(), 8);
     assert.equal(midnight(addDays(justAfterMidnight, 1)).getHours(), 0);
-    assert.equal(dateLabel(new Date(2026, 10, 2), justAfterMidnight), "Tomorrow");
-    assert.equal(dateLabel(new Date(2026, 10, 1), justAfterMidnight), "Today");
-    const lateBeforeSpring = new Date(2026, 2, 7, 23, 30);
-    assert.equal(dateLabel(new Date(2026, 2, 8), lateBeforeSpring), "Tomorrow");
+  });
+
+  test("Tomorrow and the date chips are whole 24-hour steps from now, across both changes", () => {
+    const cases = [
+      // [now, steps, the date they reach, what the label calls that date]
+      { name: "ordinary day", now: new Date(2026, 10, 3, 9), n: 1, date: new Date(2026, 10, 4), label: "Tomorrow" },
+      { name: "night before the 25-hour day", now: new Date(2026, 9, 31, 23, 30), n: 1, date: new Date(2026, 10, 1), label: "Tomorrow" },
+      { name: "start of the 25-hour day: 24 hours on is still today", now: new Date(2026, 10, 1, 0, 30), n: 1, date: new Date(2026, 10, 1), label: "Today" },
+      { name: "the calendar's next date after it", now: new Date(2026, 10, 1, 0, 30), n: 2, date: new Date(2026, 10, 2), label: "Mon, Nov 2" },
+      { name: "late before the 23-hour day: 24 hours on skips a date", now: new Date(2026, 2, 7, 23, 30), n: 1, date: new Date(2026, 2, 9), label: "Tomorrow" },
+      { name: "the skipped date", now: new Date(2026, 2, 7, 23, 30), n: 0, date: new Date(2026, 2, 7), label: "Today" },
+      { name: "a week across the 23-hour day", now: new Date(2026, 2, 7, 23, 30), n: 7, date: new Date(2026, 2, 15), label: "Sun, Mar 15" },
+    ];
+    for (const c of cases) {
+      const got = dateAhead(c.now, c.n);
+      assert.equal(got.getTime(), c.date.getTime(), c.name);
+      assert.equal(dateLabel(got, c.now), c.label, c.name);
+    }
+    assert.equal(dateLabel(new Date(2026, 2, 8), new Date(2026, 2, 7, 23, 30)), "Sun, Mar 8", "the calendar's next date is not Tomorrow here");
   });
 
   test("other dates are en-US with the year only when it is not this year", () => {

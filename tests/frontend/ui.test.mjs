@@ -310,9 +310,15 @@ describe("pickers", () => {
     assert.ok(grid.times.every((h) => h === 0));
     assert.deepEqual([grid.sel, grid.today, grid.wide], ["1", "1", true]);
 
-    await page.evaluate(() => [...document.querySelectorAll(".cal-chip")].find((b) => b.textContent === "Tomorrow").click());
-    assert.deepEqual(await page.evaluate(() => log), [[2026, 10, 2, 0]]);
-    assert.equal(await text(), "Tomorrow");
+    // The chips step 24 hours from now: at 00:30 on the 25-hour day, "Tomorrow" is still today.
+    const chip = (name) => page.evaluate((n) => [...document.querySelectorAll(".cal-chip")].find((b) => b.textContent === n).click(), name);
+    await chip("Tomorrow");
+    assert.deepEqual(await page.evaluate(() => log), [[2026, 10, 1, 0]]);
+    assert.equal(await text(), "Today");
+    await page.evaluate(() => dp.click());
+    await chip("In a week");
+    assert.deepEqual(await page.evaluate(() => log.at(-1)), [2026, 10, 7, 0]);
+    assert.equal(await text(), "Sat, Nov 7");
 
     // the arrows move the shown month; a day chooses that date
     await page.evaluate(() => dp.click());
@@ -329,7 +335,7 @@ describe("pickers", () => {
       v.setFullYear(1999);
       return [dp.value.getHours(), dp.value.getFullYear(), dp.textContent, log.length];
     });
-    assert.deepEqual(read, [0, 2027, "Tue, Jan 5, 2027", 2]);
+    assert.deepEqual(read, [0, 2027, "Tue, Jan 5, 2027", 3]);
   });
 });
 
