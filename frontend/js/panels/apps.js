@@ -356,7 +356,10 @@ const panel = {
     const path = typeof s.app_path === "string" ? s.app_path : "";
     const show = !!path && !this.editing && !isPinned(path) && !/[\\/](explorer|zarvel-vurev)\.exe$/i.test(path);
     this.pinBtn.hidden = !show;
-    if (show) this.pinBtn.replaceChildren(h("span", { html: icon("plus") }), "Pin " + prettyApp(s.app));
+    if (!show) return;
+    const label = "Pin " + prettyApp(s.app);
+    this.pinBtn.title = label;
+    this.pinBtn.replaceChildren(h("span", { html: icon("plus") }), h("span.ellipsis", { text: label }));
   },
 
   pinForeground() {
