@@ -15,7 +15,7 @@ import { holdOpen } from "./island.js";
 
 // ---- popup ---------------------------------------------------------------------
 
-let openPopup = null; // {el, owner, onClose}
+let openPopup = null; // {el, owner, onClose, ownerTitle}
 
 const TOP_LIMIT = 50;
 const GAP = 4;
@@ -81,7 +81,10 @@ export function popup(owner, build, { width, onClose } = {}) {
   const layer = expandedLayer();
   layer.appendChild(menu);
   placeMenu(menu, owner, layer, width);
-  openPopup = { el: menu, owner, onClose };
+  // The owner's tooltip shows under the pointer, over the list that has just opened there.
+  const ownerTitle = owner.getAttribute("title");
+  owner.removeAttribute("title");
+  openPopup = { el: menu, owner, onClose, ownerTitle };
   owner.classList.add("open");
   requestAnimationFrame(() => menu.classList.add("on"));
   return menu;
@@ -89,10 +92,11 @@ export function popup(owner, build, { width, onClose } = {}) {
 
 export function closeMenus() {
   if (!openPopup) return;
-  const { el, owner, onClose } = openPopup;
+  const { el, owner, onClose, ownerTitle } = openPopup;
   openPopup = null;
   el.classList.remove("on");
   owner.classList.remove("open");
+  if (ownerTitle != null) owner.setAttribute("title", ownerTitle);
   setTimeout(() => el.remove(), 180);
   if (onClose) onClose();
 }
@@ -278,6 +282,8 @@ export function sortable(container, { item, ignore, onSort, threshold = 6 } = {}
 export const HOURS = Object.freeze(Array.from({ length: 24 }, (_, i) => pad(i)));
 export const MINUTES = Object.freeze(Array.from({ length: 60 }, (_, i) => pad(i)));
 
+const TIME_LIST_WIDTH = 72;
+
 export function normTime(value, fallback = "09:00") {
   const m = /^(\d{1,2}):(\d{1,2})$/.exec(typeof value === "string" ? value : "");
   if (!m) return fallback;
@@ -289,8 +295,11 @@ export function timePicker({ value, onChange, cls = "" } = {}) {
   const changed = () => {
     if (onChange) onChange(`${hour.value}:${minute.value}`);
   };
-  const hour = dropdown({ options: HOURS.map((x) => [x, x]), value: hh, title: "Hour", cls: "tp-part", onChange: changed });
-  const minute = dropdown({ options: MINUTES.map((x) => [x, x]), value: mm, title: "Minute", cls: "tp-part", onChange: changed });
+  // The lists are wider than their buttons: two digits, the check mark and a scroll bar.
+  const part = (title, values, v) =>
+    dropdown({ options: values.map((x) => [x, x]), value: v, title, cls: "tp-part", width: TIME_LIST_WIDTH, onChange: changed });
+  const hour = part("Hour", HOURS, hh);
+  const minute = part("Minute", MINUTES, mm);
   const el = h("div.tp", null, [h("span.tp-ic", { html: icon("timer") }), hour, h("span.tp-sep", { text: ":" }), minute]);
   for (const c of String(cls).split(" ").filter(Boolean)) el.classList.add(c);
   Object.defineProperty(el, "value", {

@@ -98,3 +98,17 @@ test("with the feature off nothing fires; switching it on fires the overdue at o
   const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("zarvel.reminders")));
   assert.deepEqual(stored.map((r) => [r.id, r.on, r.at]), [["a", true, NOW - 3_600_000 + 86_400_000], ["b", false, NOW - 60_000]]);
 });
+
+test("the hour and minute lists are wide enough for their values: nothing scrolls sideways", async () => {
+  const { page } = await openReminders();
+  const lists = [];
+  for (const part of await page.locator(".panel-reminders .tp .tp-part").all()) {
+    await part.click();
+    lists.push(await page.$$eval(".dd-menu", (menus) => {
+      const m = menus.at(-1);
+      return { values: m.querySelectorAll(".dd-opt").length, sideways: m.scrollWidth > m.clientWidth };
+    }));
+    await part.click();
+  }
+  assert.deepEqual(lists, [{ values: 24, sideways: false }, { values: 60, sideways: false }]);
+});

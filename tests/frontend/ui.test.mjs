@@ -27,12 +27,13 @@ describe("outside text stays text", () => {
       const b = h("p", null, [payload, h("b", null, payload)]);
       const owner = ui.dropdown({ options: [["x", payload], ["y", "plain"]], value: "x", title: payload });
       layer.append(a, b, owner);
+      const ownerTitle = owner.title;
       owner.click();
       const picked = document.querySelector(".dd-menu .dd-opt.sel .dd-label");
       return {
         texts: [a.textContent, b.textContent, owner.textContent, picked.textContent],
         title: a.getAttribute("title"),
-        ownerTitle: owner.title,
+        ownerTitle,
         images: document.querySelectorAll("img").length,
       };
     }, PAYLOAD);
@@ -286,6 +287,21 @@ describe("pickers", () => {
       return { first, then: tp.value, log, cls: tp.className, titles: [...tp.querySelectorAll(".dd")].map((d) => d.title) };
     });
     assert.deepEqual(out, { first: "07:05", then: "23:59", log: ["08:05"], cls: "tp x", titles: ["Hour", "Minute"] });
+  });
+
+  test("the hour and minute buttons lose their tooltip while their list is open, as it would cover the list", async () => {
+    const { page } = await openUi();
+    const out = await page.evaluate(() => {
+      const tp = ui.timePicker({ value: "07:05" });
+      layer.append(tp);
+      return [...tp.querySelectorAll(".tp-part")].map((part) => {
+        part.click();
+        const open = part.getAttribute("title");
+        ui.closeMenus();
+        return [open, part.getAttribute("title")];
+      });
+    });
+    assert.deepEqual(out, [[null, "Hour"], [null, "Minute"]]);
   });
 
   test("datePicker across the end of daylight saving time", async () => {
