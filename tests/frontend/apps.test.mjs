@@ -159,6 +159,7 @@ test("pin button: the app in front unless pinned, this program or Explorer; its 
   const cases = [
     [{ app: "code", app_path: "C:\\VS\\Code.exe" }, "Pin VS Code"],
     [{ app: MARKUP, app_path: "C:\\x\\y.exe" }, "Pin " + MARKUP],
+    [{ app: null, app_path: null }, null], // the app in front has ended
     [{ app: "explorer", app_path: "C:\\Windows\\EXPLORER.EXE" }, null],
     [{ app: "zarvel-vurev", app_path: "C:\\p\\zarvel-vurev.exe" }, null],
     [{ app: "notepad", app_path: "%SystemRoot%\\System32\\notepad.exe" }, null],
