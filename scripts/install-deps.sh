@@ -18,6 +18,7 @@ PACKAGES=(
   zlib1g-dev libdeflate-dev libfontconfig-dev
   chromium nodejs python3 python3-gi gir1.2-gtk-3.0
   dbus mpv mpv-mpris libnotify-bin python3-dbusmock
+  fonts-noto-color-emoji
 )
 
 missing=()
