@@ -179,7 +179,7 @@ export const GRADIENTS = deepFreeze({
 // Font id -> {name, stack}; a null stack means the stylesheet's own stacks
 // ("custom" is built from the fontCustom setting by its user).
 export const FONTS = deepFreeze({
-  system: { name: "System (SF / Segoe UI)", stack: null },
+  system: { name: "System (desktop font)", stack: null },
   segoe: { name: "Segoe UI", stack: '"Segoe UI Variable Text", "Segoe UI", sans-serif' },
   inter: { name: "Inter", stack: 'Inter, "Segoe UI", sans-serif' },
   rounded: { name: "Rounded", stack: '"SF Pro Rounded", Nunito, "Varela Round", "Segoe UI", sans-serif' },

@@ -66,20 +66,16 @@ test("the replay of cached state after app_ready fills the state and raises no c
   assert.equal((await storeState(page, "sys")).battery.percent, 15);
 });
 
-test("the cards that do come with a first payload: administrator (1.5 s later) and Caps Lock", async () => {
+test("the card that does come with a first payload: Caps Lock; running as root raises none", async () => {
   const { page, host } = await openMain(fx);
   await host.emit("env", { admin: true });
-  await run(page, 1400);
+  await run(page, 3000);
   assert.deepEqual(await cardKeys(page), []);
-  await run(page, 200);
-  assert.deepEqual(await cardKeys(page), ["admin"]);
-  await host.emit("env", { admin: true });
-  await run(page, 7000);
   await host.emit("capslock", true);
   const all = await cards(page);
-  assert.deepEqual(all.map((c) => c.key), ["admin", "osd-caps"]);
-  assert.equal(all[1].title, "Caps Lock on");
-  assert.equal(all[1].right, "ON");
+  assert.deepEqual(all.map((c) => c.key), ["osd-caps"]);
+  assert.equal(all[0].title, "Caps Lock on");
+  assert.equal(all[0].right, "ON");
 });
 
 test("a low battery is warned about with the second sample, not the replayed first", async () => {

@@ -24,7 +24,7 @@ test("the empty list explains the listener's state", async () => {
   const { page, host } = await openMain(fx);
   await open(page);
   const cases = [
-    [null, "Waiting for Windows notification access…"],
+    [null, "Waiting for notification access…"],
     [{ available: false, reason: "Access to notifications was denied" }, "Access to notifications was denied"],
     [{ available: true, reason: "" }, "New notifications will show up here."],
   ];

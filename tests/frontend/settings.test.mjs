@@ -125,7 +125,7 @@ test("dragging a range writes at most one value per 120 ms and the final one on 
   assert.equal(await setting(page, "hoverDelay"), 700);
 });
 
-test("autostart follows what the host kept after a rejected change; notification access and admin rows as text", async () => {
+test("autostart follows what the host kept after a rejected change; notification access as text", async () => {
   const { page, host } = await openSettings({
     rules: { autostart_get: [{ reply: true }, { reply: true }], autostart_set: { error: "Windows did not keep the startup entry" } },
   });
@@ -138,18 +138,31 @@ test("autostart follows what the host kept after a rejected change; notification
   assert.equal(await page.$eval(sw, (e) => e.classList.contains("on")), true);
   assert.deepEqual((await host.invokes("autostart_set")).map((i) => i.args), [{ on: false }]);
 
-  const info = () => page.$eval(row("Windows notification access") + " .set-info", (e) => e.textContent);
+  const info = () => page.$eval(row("Notification access") + " .set-info", (e) => e.textContent);
   assert.equal(await info(), "Checking…");
   await host.emit("notif-status", { available: false, reason: MARKUP });
   assert.equal(await info(), MARKUP);
   await host.emit("notif-status", { available: true, reason: "" });
   assert.equal(await info(), "Allowed ✓");
 
-  const admin = () => page.$eval(row("Running as administrator"), (e) => !e.classList.contains("off"));
-  assert.equal(await admin(), false);
-  await host.emit("env", { admin: true });
-  assert.equal(await admin(), true);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
+});
+
+test("Linux wording: rows say what is true here, and nothing warns about running as root", async () => {
+  const { page, host } = await openSettings();
+  // Running as root blocks nothing here: drops from the file manager reach the window.
+  await host.emit("env", { admin: true });
+  const rows = await page.$$eval(".panel-settings .set", (els) => els.map((e) => e.textContent));
+  const has = (label, text) => rows.some((r) => r.startsWith(label) && r.includes(text));
+  const linux = [
+    ["Custom font", "Any font installed on this computer — applied as you type"],
+    ["Launch at startup", "Starts quietly when you log in"],
+    ["Notification access", "Checking…"],
+    ["Font", "System (desktop font)"],
+  ];
+  for (const [label, text] of linux) assert.ok(has(label, text), label);
+  const all = await page.$eval(".panel-settings", (e) => e.textContent);
+  assert.doesNotMatch(all, /Windows|Segoe|\bSF\b|Explorer|administrator|sign in/);
 });
 
 // Sets the update service's state and announces it, as the service does.

@@ -252,7 +252,7 @@ export default {
     if (!shown.length) {
       const filtered = query !== "" || this.kind !== "all";
       this.listEl.append(
-        emptyState("clip", filtered ? "No matches" : "Nothing copied yet", "Text you copy (Ctrl+C) and screenshots (Win+Shift+S) show up here."),
+        emptyState("clip", filtered ? "No matches" : "Nothing copied yet", "Text you copy (Ctrl+C) and screenshots copied to the clipboard show up here."),
       );
       return;
     }

@@ -29,7 +29,7 @@ function emptyReason() {
   const s = state.notifStatus || {};
   if (s.available) return "New notifications will show up here.";
   if (s.reason) return s.reason;
-  return "Waiting for Windows notification access…";
+  return "Waiting for notification access…";
 }
 
 export default {

@@ -31,7 +31,7 @@ export const GROUPS = [
       select("font", "Font", Object.fromEntries(Object.entries(FONTS).map(([id, f]) => [id, f.name])), "Used everywhere in the notch"),
       {
         type: "text", key: "fontCustom", label: "Custom font", live: true, placeholder: "e.g. Poppins",
-        desc: "Any font installed on Windows — applied as you type",
+        desc: "Any font installed on this computer — applied as you type",
         after: (value) => {
           if (value && settings.font !== "custom") setSetting("font", "custom");
         },
@@ -92,7 +92,7 @@ export const GROUPS = [
         "Lets you click browser tabs under the notch. Push the cursor to the very top edge to open it.",
       ),
       toggle("hideFullscreen", "Hide in fullscreen", "Games, videos, presentations (turn off to keep the notch visible there too)"),
-      { type: "autostart", label: "Launch at startup", desc: "Starts quietly when you sign in to Windows" },
+      { type: "autostart", label: "Launch at startup", desc: "Starts quietly when you log in" },
     ],
   },
   {
@@ -101,7 +101,7 @@ export const GROUPS = [
       toggle("notifShow", "Incoming notifications", "WhatsApp, Telegram, email, and more"),
       toggle("notifPreview", "Show message preview"),
       {
-        type: "info", label: "Windows notification access",
+        type: "info", label: "Notification access",
         get: () => (state.notifStatus?.available ? "Allowed ✓" : state.notifStatus?.reason || "Checking…"),
       },
       toggle("osdVolume", "Volume OSD"),

@@ -1,12 +1,11 @@
 // settings-updates: the Settings panel's "Updates", "About" and "About app"
 // groups: the update service's state painted (status, release notes,
-// progress, the check, update and site buttons), the running version, the
-// administrator warning, Quit and the community link. Built by the settings
-// panel, which repaints them on the bus events "update" and "env" and on its
+// progress, the check, update and site buttons), the running version,
+// Quit and the community link. Built by the settings
+// panel, which repaints them on the bus event "update" and on its
 // tick. Release notes, versions and error texts are outside text: text nodes.
 
 import { send } from "../bridge.js";
-import { state } from "../store.js";
 import { h, fmtBytes, LOCALE } from "../util.js";
 import { icon, LOGO } from "../icons.js";
 import {
@@ -91,12 +90,6 @@ export function buildUpdateGroups(group, rows) {
   const updates = group("Updates", [head, el.notes, el.progress, ...rows], "updates");
 
   el.aboutVersion = h("span.faint");
-  el.admin = h("div.set.off", null, [
-    h("div.set-label", null, [
-      h("div", { style: { color: "var(--orange)" }, text: "Running as administrator" }),
-      h("div.desc", { text: "The desktop blocks drag & drop from the file manager into programs run as administrator. Start zarvel notch normally." }),
-    ]),
-  ]);
   const quit = h("button.btn.quit-btn", { type: "button", onclick: () => send("quit_app") }, [h("span", { html: icon("power") }), "Quit"]);
   const about = group("About", [
     h("div.set", null, [
@@ -105,7 +98,6 @@ export function buildUpdateGroups(group, rows) {
         h("div.desc", { text: "Shortcut: Ctrl + Alt + Space · Right-click the notch for a quick menu · Turn features on/off in the Misc tab" }),
       ]),
     ]),
-    el.admin,
     set("Quit the app", null, quit),
   ]);
 
@@ -138,7 +130,7 @@ function paintButton(btn, name, text) {
   btn.replaceChildren(h("span", { html: icon(name) }), text);
 }
 
-/** Paints the Updates group, the versions, the community row and the admin row. */
+/** Paints the Updates group, the versions and the community row. */
 export function paintUpdates(el, now = Date.now()) {
   const s = update.status;
   const m = update.latest;
@@ -193,5 +185,4 @@ export function paintUpdates(el, now = Date.now()) {
   el.aboutVersion.textContent = update.current;
   el.appVersion.textContent = "v" + update.current;
   el.discordRow.classList.toggle("off", !(update.links && update.links.discord));
-  el.admin.classList.toggle("off", !(state.env && state.env.admin === true));
 }

@@ -4,8 +4,8 @@
 // (which saves and announces it); the modules that own a behaviour react to
 // that. Controls follow a change made elsewhere (the idle widget switched by
 // the wheel). Talks to the host for the autostart entry and Quit.
-// Hears on the bus "settings", "update", "settings-focus", "notif-status" and
-// "env"; emits "greet-preview" (from its row action) and, through setSetting,
+// Hears on the bus "settings", "update", "settings-focus" and "notif-status";
+// emits "greet-preview" (from its row action) and, through setSetting,
 // "settings".
 
 import { invoke } from "../bridge.js";
@@ -256,7 +256,6 @@ export default {
       if (sync) sync();
     });
     bus.on("update", () => this.paintUpdates());
-    bus.on("env", () => this.paintUpdates());
     bus.on("settings-focus", (id) => this.focusGroup(id));
     this.paintUpdates();
   },

@@ -3,11 +3,11 @@
 // their folder on right click and drag out into other programs. The list is stored under "shelf"
 // (path, name, ext, size, is_dir); thumbnails, selection and preview entries live in memory only.
 // Owns the island's file drop: while files are dragged over the window the island opens on this tab
-// and shows the drop zone. Emits "shelf" after every stored change; hears "env"; follows the host's
+// and shows the drop zone. Emits "shelf" after every stored change; follows the host's
 // "shelf-drag-end" and the bridge's file drags. File names are outside text and go in as text.
 
 import { invoke, send, listen, onFileDrag, isDesktop } from "../bridge.js";
-import { bus, state, load, save } from "../store.js";
+import { bus, load, save } from "../store.js";
 import { h, $, hashColor, fmtBytes } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../ui.js";
@@ -42,7 +42,7 @@ let dragOutActive = false;
 // The tiles of the running drag-out, by path: a redraw during the drag (the click that ends the
 // press, a selection change) must keep them faded.
 const draggingPaths = new Set();
-let view = null; // {count, hint, clearBtn, warn, grid} once mounted
+let view = null; // {count, hint, clearBtn, grid} once mounted
 let dropWired = false;
 
 const onShelf = (path) => items.some((x) => x.path === path);
@@ -317,26 +317,12 @@ function fileTile(item) {
   return tile;
 }
 
-function adminWarning() {
-  // Our own fixed words only: nothing from outside goes into this box.
-  return h("div.warn-box", null, [
-    h("span", { html: icon("warn") }),
-    h("span", null, [
-      h("b", { text: "Running as administrator." }),
-      ' The desktop blocks drag & drop from the file manager into programs run as administrator. Restart zarvel notch as your own user (not as root), or use ',
-      h("b", { text: "Add files" }),
-      ".",
-    ]),
-  ]);
-}
-
 function render() {
   if (!view) return;
   const n = items.length;
   view.count.textContent = n === 0 ? "" : n + (n === 1 ? " item" : " items");
   view.clearBtn.hidden = n === 0;
   view.hint.hidden = n === 0;
-  view.warn.replaceChildren(...(state.env && state.env.admin ? [adminWarning()] : []));
   view.grid.replaceChildren();
   if (!n) {
     view.grid.append(
@@ -382,19 +368,16 @@ export default {
         render();
       },
     }, " Clear");
-    const warn = h("div.shelf-warn");
     const grid = h("div.shelf-grid");
     root.append(
       h("div.shelf", null, [
         h("div.row", null, [h("div.panel-title", { text: "Shelf" }), count, h("div.grow"), hint, addBtn, clearBtn]),
-        warn,
         grid,
       ]),
     );
-    view = { count, hint, clearBtn, warn, grid };
+    view = { count, hint, clearBtn, grid };
     render();
     lookUpStored();
     wireDrop();
-    bus.on("env", () => render());
   },
 };

@@ -1,5 +1,4 @@
-// reactions/system: the host's "env" and "sys" events. "env" becomes state and,
-// on its first payload, warns when the program runs as administrator. Each
+// reactions/system: the host's "env" and "sys" events. "env" becomes state. Each
 // "sys" sample (app names made readable) becomes state, then drives the battery
 // and meeting cards from the second sample on, and hides the island over a
 // full-screen window. Emits "env" and "sys" (mirrors).
@@ -7,32 +6,16 @@
 import { settings } from "../store.js";
 import { friendlyApps } from "../util.js";
 import { setHidden } from "../island.js";
-import { showActivity, currentActivity } from "../activity.js";
-import { tinted } from "../cards.js";
+import { currentActivity } from "../activity.js";
 import { keep, replayGate } from "./host-state.js";
 import { batteryRules } from "./battery.js";
 import { meetingRules, noteMeetingApp } from "./meeting.js";
 
-const ADMIN_DELAY_MS = 1500;
-
-const envReplayed = replayGate();
 const sysReplayed = replayGate();
 let fsStreak = 0; // successive samples with a full-screen window in front
 
 export function onEnv(e) {
   keep("env", "env", e);
-  // Unlike the other first payloads, this one is worth a card: it is true for the whole run.
-  if (!envReplayed() || !e || !e.admin) return;
-  setTimeout(() => {
-    showActivity({
-      key: "admin",
-      title: "Running as administrator",
-      sub: "The desktop blocks file drag & drop from the file manager",
-      w: 420, duration: 6000, priority: 3,
-      icon: tinted("warn", "var(--orange)"),
-      iconBg: "rgba(255,159,10,.16)",
-    });
-  }, ADMIN_DELAY_MS);
 }
 
 export function onSys(raw) {
