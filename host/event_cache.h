@@ -35,6 +35,11 @@ extern EventCache EVENT_CACHE;
 // nor emitted. A failed emit is dropped.
 void emit_cached(const AppHandlePtr& app, const std::string& name, const Json& payload);
 
+// Sets the member `field` of the object stored under `name` (of an empty
+// object when none is) to `value`, then stores and emits it as `emit_cached`
+// does: for a fact learnt later than the rest of its event.
+void emit_cached_field(const AppHandlePtr& app, const std::string& name, const std::string& field, const Json& value);
+
 // Emits every stored payload again; nothing when the cache is empty.
 void replay_event_cache(const AppHandlePtr& app);
 

@@ -40,6 +40,17 @@ TEST_F(EventCacheTest, replay_sends_latest_payload_of_every_name_each_time) {
   EXPECT_EQ(app->payloads_of("env").size(), 2u);
 }
 
+TEST_F(EventCacheTest, a_field_learnt_later_joins_the_stored_payload) {
+  emit_cached_field(app, "tray-less", "shown", true);
+  emit_cached(app, "env", Json{{"admin", false}});
+  emit_cached_field(app, "env", "tray", true);
+  EXPECT_EQ(app->payloads_of("env"), (std::vector<std::string>{R"({"admin":false})", R"({"admin":false,"tray":true})"}));
+  app->emitted.clear();
+  replay_event_cache(app);
+  EXPECT_EQ(app->payloads_of("env"), std::vector<std::string>{R"({"admin":false,"tray":true})"});
+  EXPECT_EQ(app->payloads_of("tray-less"), std::vector<std::string>{R"({"shown":true})"});
+}
+
 TEST_F(EventCacheTest, empty_cache_replays_nothing) {
   replay_event_cache(app);
   EXPECT_TRUE(app->emitted_snapshot().empty());

@@ -1,5 +1,6 @@
 #include "host/tray.h"
 
+#include "host/event_cache.h"
 #include "host/exit.h"
 #include "host/log.h"
 #include "host/win.h"
@@ -41,7 +42,10 @@ Status build_tray(const AppHandlePtr& app) {
     if (AppHandlePtr a = weak.lock()) on_tray_icon_event(a, event);
   };
   spec.icon = app->default_window_icon();
-  return app->build_tray(spec);
+  Status built = app->build_tray(spec);
+  // The page offers to pause only where the tray can resume.
+  if (built.ok()) emit_cached_field(app, "env", "tray", true);
+  return built;
 }
 
 void on_tray_menu_event(const AppHandlePtr& app, const std::string& item_id) {

@@ -25,8 +25,9 @@ inline constexpr std::chrono::seconds kTrayRetryDelay{3};
 // The menu, top to bottom.
 extern const std::vector<TrayMenuEntry> TRAY_MENU;
 
-// Builds the icon with its menu and handlers; fails with the framework's
-// error (e.g. no tray host yet), leaving nothing behind.
+// Builds the icon with its menu and handlers, and once it is shown sets
+// "tray": true in the cached event "env"; fails with the framework's error
+// (e.g. no tray host yet), leaving nothing behind.
 Status build_tray(const AppHandlePtr& app);
 
 void on_tray_menu_event(const AppHandlePtr& app, const std::string& item_id);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host/event_cache.h"
 #include "host/exit.h"
 #include "host/log_capture.h"
+#include "platform/json.h"
 #include "platform/fake/fake_child_process.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_framework.h"
@@ -13,6 +15,9 @@ namespace {
 
 class TrayTest : public ::testing::Test {
  protected:
+  TrayTest() { clear_event_cache_for_testing(); }
+  ~TrayTest() override { clear_event_cache_for_testing(); }
+
   const TraySpec& built() {
     EXPECT_EQ(app_->trays_built.size(), 1u);
     return app_->trays_built.front();
@@ -46,6 +51,15 @@ TEST_F(TrayTest, without_a_window_icon_none_is_set_and_a_failure_is_returned) {
   EXPECT_FALSE(built().icon);
 }
 
+TEST_F(TrayTest, the_page_learns_of_the_tray_once_it_is_shown) {
+  emit_cached(app_, "env", Json{{"admin", false}});
+  app_->tray_results = {Error{"no tray host"}};
+  ASSERT_FALSE(build_tray(app_).ok());
+  EXPECT_EQ(app_->payloads_of("env"), std::vector<std::string>{R"({"admin":false})"});
+  ASSERT_TRUE(build_tray(app_).ok());
+  EXPECT_EQ(app_->payloads_of("env"), (std::vector<std::string>{R"({"admin":false})", R"({"admin":false,"tray":true})"}));
+}
+
 TEST_F(TrayTest, menu_choices_reach_the_page_except_reload_and_quit) {
   ASSERT_TRUE(build_tray(app_).ok());
   for (const char* id : {"open", "settings", "pause", "updates", "reload", "Quit"}) built().on_menu(id);
@@ -70,6 +84,7 @@ TEST_F(TrayTest, quit_stops_the_brightness_reader_and_exits_with_zero) {
     BRIGHTNESS_HELPER.child = std::make_unique<FakeChildProcess>(&terminated, &closed);
   }
   ASSERT_TRUE(build_tray(app_).ok());
+  app_->emitted.clear();  // the tray's presence, told to the page
   built().on_menu("quit");
   EXPECT_EQ(terminated, 1);
   EXPECT_EQ(app_->exit_codes, std::vector<int>{0});
@@ -81,6 +96,7 @@ TEST_F(TrayTest, only_a_released_left_click_opens_the_panel) {
   using B = MouseButton;
   using S = MouseButtonState;
   ASSERT_TRUE(build_tray(app_).ok());
+  app_->emitted.clear();  // the tray's presence, told to the page
   const TrayIconEvent ignored[] = {
       {K::kClick, B::kLeft, S::kDown},   {K::kClick, B::kRight, S::kUp}, {K::kClick, B::kRight, S::kDown},
       {K::kClick, B::kMiddle, S::kUp},   {K::kDoubleClick, B::kLeft, S::kUp},

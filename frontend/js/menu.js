@@ -5,7 +5,7 @@
 // events to openMenu, closeMenu and onHoverForMenu, and calls wireMenu once.
 
 import { send } from "./bridge.js";
-import { featureOn } from "./store.js";
+import { featureOn, state } from "./store.js";
 import { $, h } from "./util.js";
 import { island, openSticky, setPaused, reportHit } from "./island.js";
 import { icon } from "./icons.js";
@@ -13,7 +13,11 @@ import { startUpdateCheck } from "./reactions/updates.js";
 
 const MENU_LEAVE_MS = 350;
 
-// Rows in order; null is the separator; a row with a feature shows only while it is on.
+// Room kept free below the menu, inside the window.
+const MENU_MARGIN = 8;
+
+// Rows in order; null is the separator; a row with a feature shows only while it is on, one
+// that needs the tray only while the host shows the tray icon (a pause is resumed there).
 const CTX_ITEMS = [
   { label: "Open panel", icon: "open", run: () => openSticky() },
   { label: "Quick Launch", icon: "grid", run: () => openSticky("apps"), feature: "apps" },
@@ -25,7 +29,7 @@ const CTX_ITEMS = [
   { label: "Settings", icon: "gear", run: () => openSticky("settings") },
   { label: "Check for updates", icon: "refresh", run: startUpdateCheck },
   null,
-  { label: "Pause notch (resume from tray)", icon: "pauseCircle", run: () => setPaused(true) },
+  { label: "Pause notch (resume from tray)", icon: "pauseCircle", run: () => setPaused(true), tray: true },
   { label: "Reload view", icon: "refresh", run: () => location.reload() },
   { label: "Quit", icon: "power", run: () => send("quit_app") },
 ];
@@ -43,12 +47,17 @@ function menuRow(item) {
   return h("button", { html: icon(item.icon), onclick: run }, [h("span", { text: item.label })]);
 }
 
+const offered = (it) => !it || ((!it.feature || featureOn(it.feature)) && (!it.tray || (state.env && state.env.tray === true)));
+
 export function openMenu() {
   const ctx = menuEl();
-  ctx.replaceChildren(...CTX_ITEMS.filter((it) => !it || !it.feature || featureOn(it.feature)).map(menuRow));
+  ctx.replaceChildren(...CTX_ITEMS.filter(offered).map(menuRow));
   const r = $("#island .body").getBoundingClientRect();
+  const top = Math.round(r.bottom + 8);
   ctx.style.left = Math.round(r.left + r.width / 2 - 110) + "px";
-  ctx.style.top = Math.round(r.bottom + 8) + "px";
+  ctx.style.top = top + "px";
+  // The window ends a little below the panel: a menu taller than the room left scrolls.
+  ctx.style.maxHeight = Math.max(0, window.innerHeight - top - MENU_MARGIN) + "px";
   ctx.classList.add("on");
   // A second right click while it is open only moves it; the hold on the island stays one.
   if (!menuOpen) island.lock += 1;

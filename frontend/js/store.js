@@ -273,6 +273,6 @@ export const state = {
   unread: 0,
   weather: null,
   live: {},
-  env: { admin: false },
+  env: { admin: false, tray: false },
   paused: false,
 };

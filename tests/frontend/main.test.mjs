@@ -179,9 +179,10 @@ test("right-click menu: rows by feature, placed under the pill, holds the island
   await page.mouse.click(360, 16, { button: "right" });
   const m = await menu(page);
   assert.ok(m.on);
+  // Without a tray icon a pause could not be resumed: it is not offered.
   assert.deepEqual(m.rows, [
     "Open panel", "Quick Launch", "Quick note", "Shelf", "Features (Misc)", "Settings", "Check for updates",
-    "—", "Pause notch (resume from tray)", "Reload view", "Quit",
+    "—", "Reload view", "Quit",
   ]);
   assert.equal(m.left, "250px"); // centre 360 - 110
   assert.equal(m.top, "40px"); // body bottom 32 + 8
@@ -195,6 +196,35 @@ test("right-click menu: rows by feature, placed under the pill, holds the island
   await page.mouse.click(600, 300);
   assert.equal((await menu(page)).on, false);
   assert.equal((await islandState(page)).lock, 0);
+});
+
+test("right-click menu with every row stays inside the window and scrolls to its last row", async () => {
+  const { page, host } = await openMain(fx, {
+    storage: { "zarvel.settings": JSON.stringify({ features: { calc: true, reminders: true } }) },
+  });
+  await host.emit("env", { admin: false, tray: true });
+  await page.mouse.click(360, 16, { button: "right" });
+  const rows = (await menu(page)).rows;
+  assert.deepEqual(rows.slice(-4), ["—", "Pause notch (resume from tray)", "Reload view", "Quit"]);
+  assert.equal(rows.length, 13);
+  await transitionsDone(page);
+  const fit = await page.evaluate(() => {
+    const ctx = document.getElementById("ctx");
+    const box = ctx.getBoundingClientRect();
+    return { bottom: box.bottom, height: innerHeight, scrolls: ctx.scrollHeight > ctx.clientHeight };
+  });
+  assert.ok(fit.bottom <= fit.height, JSON.stringify(fit));
+  // The last row is reached by scrolling the menu, and it works from there.
+  await page.mouse.move(360, 120);
+  await page.mouse.wheel(0, 600);
+  await page.waitForFunction(() => {
+    const ctx = document.getElementById("ctx");
+    const quit = [...ctx.querySelectorAll("button")].at(-1).getBoundingClientRect();
+    return quit.bottom <= ctx.getBoundingClientRect().bottom + 0.5;
+  });
+  const quit = await page.evaluate(() => [...document.querySelectorAll("#ctx button")].at(-1).getBoundingClientRect().toJSON());
+  await page.mouse.click(quit.x + quit.width / 2, quit.y + quit.height / 2);
+  assert.equal((await host.invokes("quit_app")).length, 1);
 });
 
 test("right-click menu closes 350 ms after the pointer leaves, unless it came back", async () => {
