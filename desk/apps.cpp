@@ -72,7 +72,8 @@ Status launch_app(AppCatalog& catalog, const std::string& target, const std::opt
   if (expanded.empty()) return Error{kEmptyShortcutError};
   const std::string expanded_args = args ? expand_env_vars(*args) : std::string();
   if (auto failure = catalog.launch(expanded, expanded_args)) {
-    return Error{"couldn't open \"" + expanded + "\" (error " + std::to_string(*failure) + ")"};
+    if (!failure->text.empty()) return Error{failure->text};
+    return Error{"couldn't open \"" + expanded + "\" (error " + std::to_string(failure->code) + ")"};
   }
   return Status::Ok();
 }

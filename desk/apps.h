@@ -36,7 +36,8 @@ IconList load_app_icons(ShellImageFactory& factory, const std::vector<std::strin
 
 inline constexpr const char* kEmptyShortcutError = "empty shortcut";
 // %NAME% references in both are expanded first; empty `args` pass none.
-// Fails with "empty shortcut" or `couldn't open "<target>" (error <n>)`.
+// Fails with "empty shortcut", the catalog's words for a failure, or
+// `couldn't open "<target>" (error <n>)` where it has none.
 Status launch_app(AppCatalog& catalog, const std::string& target, const std::optional<std::string>& args);
 
 }  // namespace zarvel

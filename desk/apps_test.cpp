@@ -49,9 +49,13 @@ TEST_F(LaunchAppTest, expands_trims_and_reports_the_desktops_failure) {
   EXPECT_EQ(apps.launches[2].args, "");
 
   EXPECT_EQ(call("launch_app", R"({"target":"  "})").resolver->error_text(), "empty shortcut");
-  apps.launch_failure = 2;
+  apps.launch_failure = LaunchFailure{2, ""};
   EXPECT_EQ(call("launch_app", R"({"target":"%NOPE%\\x.exe"})").resolver->error_text(),
             "couldn't open \"%NOPE%\\x.exe\" (error 2)");
+  // The desktop's own words stand in place of the number.
+  apps.launch_failure = LaunchFailure{2, "No calculator app is installed"};
+  EXPECT_EQ(call("launch_app", R"({"target":"zarvel:calculator"})").resolver->error_text(),
+            "No calculator app is installed");
   EXPECT_NE(call("launch_app", R"({"args":"a"})").resolver->error_text().find("`target`"), std::string::npos);
 }
 

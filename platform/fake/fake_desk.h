@@ -51,13 +51,13 @@ class FakeAppCatalog : public AppCatalog {
   std::mutex mu;
   std::vector<CatalogApp> listed;
   std::vector<Launch> launches;
-  std::optional<int> launch_failure;
+  std::optional<LaunchFailure> launch_failure;
 
   std::vector<CatalogApp> apps() override {
     std::lock_guard<std::mutex> lock(mu);
     return listed;
   }
-  std::optional<int> launch(const std::string& target, const std::string& args) override {
+  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args) override {
     std::lock_guard<std::mutex> lock(mu);
     launches.push_back({target, args});
     return launch_failure;

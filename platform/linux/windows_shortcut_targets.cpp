@@ -13,9 +13,18 @@ struct KnownTarget {
   bool takes_arguments;
 };
 
-// The targets as the default list stores them, with environment references
-// left as they are: Linux has no %SystemRoot%, so they reach us unexpanded.
-constexpr std::array<KnownTarget, 8> kKnownTargets{{
+// The targets as the default lists store them. The Windows ones keep their
+// environment references: Linux has no %SystemRoot%, so they reach us
+// unexpanded.
+constexpr std::array<KnownTarget, 16> kKnownTargets{{
+    {"zarvel:files", WindowsShortcut::kFileManager, false},
+    {"zarvel:downloads", WindowsShortcut::kDownloads, false},
+    {"zarvel:settings", WindowsShortcut::kSettings, true},
+    {"zarvel:calculator", WindowsShortcut::kCalculator, true},
+    {"zarvel:text-editor", WindowsShortcut::kTextEditor, true},
+    {"zarvel:system-monitor", WindowsShortcut::kSystemMonitor, true},
+    {"zarvel:screenshot", WindowsShortcut::kScreenshot, false},
+    {"zarvel:lock", WindowsShortcut::kLockSession, false},
     {"%systemroot%\\explorer.exe", WindowsShortcut::kFileManager, false},
     {"shell:downloads", WindowsShortcut::kDownloads, false},
     {"shell:appsfolder\\windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel",
@@ -50,7 +59,7 @@ std::optional<WindowsShortcut> windows_shortcut_of(std::string_view target, std:
   for (const KnownTarget& known : kKnownTargets) {
     if (key != known.target) continue;
     // rundll32 runs whatever its arguments name; only the lock is ours.
-    if (known.shortcut == WindowsShortcut::kLockSession) {
+    if (known.target == "rundll32.exe") {
       if (arguments != kLockArguments) return std::nullopt;
     } else if (!known.takes_arguments && !arguments.empty()) {
       return std::nullopt;
@@ -69,6 +78,10 @@ std::vector<std::vector<std::string>> stand_in_categories(WindowsShortcut shortc
     case WindowsShortcut::kCalculator: return {{"Calculator"}};
     case WindowsShortcut::kTextEditor: return {{"TextEditor"}};
     case WindowsShortcut::kSystemMonitor: return {{"Monitor", "System"}};
+    // xdg-open would hand a folder to whatever claims it, a web browser
+    // among them, and fail unseen when nothing does.
+    case WindowsShortcut::kFileManager:
+    case WindowsShortcut::kDownloads: return {{"FileManager"}};
     default: return {};
   }
 }
@@ -88,6 +101,20 @@ StandInCommands stand_in_commands(WindowsShortcut shortcut) {
       return {{{"loginctl", "lock-session"}, {"xdg-screensaver", "lock"}}, /*wait_for_exit=*/true};
     default: return {};
   }
+}
+
+std::string nothing_installed_text(WindowsShortcut shortcut) {
+  switch (shortcut) {
+    case WindowsShortcut::kFileManager:
+    case WindowsShortcut::kDownloads: return "No file manager is installed";
+    case WindowsShortcut::kSettings: return "No settings app is installed";
+    case WindowsShortcut::kCalculator: return "No calculator app is installed";
+    case WindowsShortcut::kTextEditor: return "No text editor is installed";
+    case WindowsShortcut::kSystemMonitor: return "No system monitor is installed";
+    case WindowsShortcut::kScreenshot: return "No screenshot tool is installed";
+    case WindowsShortcut::kLockSession: return "No screen locker is installed";
+  }
+  return {};
 }
 
 }  // namespace zarvel

@@ -25,8 +25,12 @@ constexpr int kNotFound = 2;
 constexpr int kNoAssociation = 31;
 // How far below "applications" entries are looked for.
 constexpr int kMaxDepth = 4;
-// How long a stand-in command that reports back (the session lock) is given.
-constexpr std::chrono::milliseconds kStandInAnswerTimeout{3000};
+// How long a command that reports back (xdg-open, the session lock) is
+// given; a busy xdg-open takes two seconds to find it has nothing to use.
+constexpr std::chrono::milliseconds kAnswerTimeout{3000};
+// xdg-open's exit codes for a missing file and for no app to open it with.
+constexpr int kXdgOpenNotFound = 2;
+constexpr int kXdgOpenNoTool = 3;
 
 std::vector<std::string> split(const char* value, char sep) {
   std::vector<std::string> out;
@@ -140,33 +144,36 @@ struct XdgAppCatalog::Starter {
   const XdgAppFolders& folders;
   std::vector<std::string> extra;
 
-  std::optional<int> program(std::vector<std::string> argv) {
+  std::optional<LaunchFailure> program(std::vector<std::string> argv) {
     SpawnRequest request;
     request.program = argv.front();
     request.args.assign(argv.begin() + 1, argv.end());
     request.args.insert(request.args.end(), extra.begin(), extra.end());
-    if (!launcher.spawn_detached(request).ok()) return kNotFound;
+    if (!launcher.spawn_detached(request).ok()) return LaunchFailure{kNotFound};
     return std::nullopt;
   }
-  std::optional<int> open_with_desktop(const std::string& what) {
+  // xdg-open ends at once where it finds nothing to open with, but where it
+  // does it may stay for as long as the app it started runs: still running
+  // after a while counts as started.
+  std::optional<LaunchFailure> open_with_desktop(const std::string& what) {
     SpawnRequest request;
     request.program = "xdg-open";
     request.args = {what};
-    if (!launcher.spawn_detached(request).ok()) return kNoAssociation;
-    return std::nullopt;
+    auto ran = launcher.run_and_wait(request, kAnswerTimeout);
+    if (!ran.ok()) return LaunchFailure{kNoAssociation, "xdg-open could not be started: " + ran.error()};
+    const std::optional<int> code = ran.value();
+    if (!code || *code == 0) return std::nullopt;
+    if (*code == kXdgOpenNotFound) return LaunchFailure{kNotFound};
+    if (*code == kXdgOpenNoTool) return LaunchFailure{kNoAssociation, "No app is installed that opens \"" + what + "\""};
+    return LaunchFailure{kNoAssociation,
+                         "xdg-open could not open \"" + what + "\" (exit code " + std::to_string(*code) + ")"};
   }
-  // xdg-open would fail unseen on a folder that is not there.
-  std::optional<int> folder(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !fs::is_directory(path, ec)) return kNotFound;
-    return open_with_desktop(path);
-  }
-  std::optional<int> entry(const fs::path& file) {
+  std::optional<LaunchFailure> entry(const fs::path& file) {
     auto entry = parse_desktop_entry(read_text(file));
-    if (!entry) return kNotFound;
+    if (!entry) return LaunchFailure{kNotFound};
     if (entry->type == "Link" && !entry->url.empty()) return open_with_desktop(entry->url);
     auto argv = exec_arguments(*entry, file.string());
-    if (!argv || !program_found(argv->front(), folders.path)) return kNotFound;
+    if (!argv || !program_found(argv->front(), folders.path)) return LaunchFailure{kNotFound};
     return program(std::move(*argv));
   }
 };
@@ -203,10 +210,10 @@ std::vector<CatalogApp> XdgAppCatalog::apps() {
   return apps;
 }
 
-std::optional<int> XdgAppCatalog::launch(const std::string& target, const std::string& args) {
+std::optional<LaunchFailure> XdgAppCatalog::launch(const std::string& target, const std::string& args) {
   const XdgAppFolders folders = folders_();
   auto extra = split_arguments(args);
-  if (!extra) return kNotFound;
+  if (!extra) return LaunchFailure{kNotFound};
   Starter start{launcher_, folders, std::move(*extra)};
 
   if (auto shortcut = windows_shortcut_of(target, args)) return start_stand_in(start, *shortcut);
@@ -216,7 +223,7 @@ std::optional<int> XdgAppCatalog::launch(const std::string& target, const std::s
     if (!ends_with(id, ".desktop")) id += ".desktop";
     auto files = entry_files(folders);
     auto it = files.find(id);
-    if (it == files.end()) return kNotFound;
+    if (it == files.end()) return LaunchFailure{kNotFound};
     return start.entry(it->second);
   }
   std::error_code ec;
@@ -229,30 +236,41 @@ std::optional<int> XdgAppCatalog::launch(const std::string& target, const std::s
   // Documents and folders, and links such as https: or mailto:.
   if (exists) return start.open_with_desktop(fs::absolute(target, ec).lexically_normal().string());
   if (has_uri_scheme(target)) return start.open_with_desktop(target);
-  return kNotFound;
+  return LaunchFailure{kNotFound};
 }
 
-// Nothing installed to stand in answers as a missing target would, never a
-// silent success.
-std::optional<int> XdgAppCatalog::start_stand_in(Starter& start, WindowsShortcut shortcut) {
-  switch (shortcut) {
-    case WindowsShortcut::kFileManager: return start.folder(start.folders.home);
-    case WindowsShortcut::kDownloads: return start.folder(user_folders_.downloads().value_or(""));
-    default: break;
+// Nothing installed to stand in answers in words, never a silent success.
+std::optional<LaunchFailure> XdgAppCatalog::start_stand_in(Starter& start, WindowsShortcut shortcut) {
+  const LaunchFailure nothing_installed{kNotFound, nothing_installed_text(shortcut)};
+  if (shortcut == WindowsShortcut::kFileManager || shortcut == WindowsShortcut::kDownloads) {
+    const std::string folder =
+        shortcut == WindowsShortcut::kDownloads ? user_folders_.downloads().value_or("") : start.folders.home;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) {
+      return LaunchFailure{kNotFound, shortcut == WindowsShortcut::kDownloads ? "There is no Downloads folder"
+                                                                              : "There is no home folder"};
+    }
+    start.extra = {folder};
   }
   if (auto categories = stand_in_categories(shortcut); !categories.empty()) {
     auto entry = stand_in_entry(start.folders, categories);
-    return entry ? start.entry(*entry) : kNotFound;
+    return entry ? start.entry(*entry) : nothing_installed;
   }
   const StandInCommands commands = stand_in_commands(shortcut);
+  bool tried = false;
   for (const auto& line : commands.command_lines) {
     if (!program_found(line.front(), start.folders.path)) continue;
     SpawnRequest request{line.front(), {line.begin() + 1, line.end()}};
-    if (!commands.wait_for_exit) return launcher_.spawn_detached(request).ok() ? std::nullopt : std::optional(kNotFound);
-    auto ran = launcher_.run_and_wait(request, kStandInAnswerTimeout);
+    if (!commands.wait_for_exit) {
+      if (launcher_.spawn_detached(request).ok()) return std::nullopt;
+      return LaunchFailure{kNotFound};
+    }
+    tried = true;
+    auto ran = launcher_.run_and_wait(request, kAnswerTimeout);
     if (ran.ok() && (!ran.value() || *ran.value() == 0)) return std::nullopt;
   }
-  return kNotFound;
+  if (tried) return LaunchFailure{kNotFound, "The screen could not be locked"};
+  return nothing_installed;
 }
 
 }  // namespace zarvel

@@ -3,11 +3,12 @@
 // "applications" with "/" turned into "-", and the first folder that has an
 // id wins, so the user's own entries (and their Hidden ones) override the
 // system's. Apps start from their Exec line as an argument vector; documents,
-// folders and links through xdg-open. No shell is ever involved. The Windows
-// targets of the default shortcuts start what stands in for them here
+// folders and links through xdg-open, whose failure is reported. No shell is
+// ever involved. The built-in shortcuts start what stands in for them here
 // (windows_shortcut_targets.h).
 //
-// Safe from any thread: the folders are read on every call.
+// Safe from any thread: the folders are read on every call. `launch` waits
+// up to 3 s for xdg-open or the session lock to answer.
 #pragma once
 
 #include <functional>
@@ -37,11 +38,11 @@ class XdgAppCatalog : public AppCatalog {
   XdgAppCatalog(ProcessLauncher& launcher, UserFolders& user_folders, std::function<XdgAppFolders()> folders);
 
   std::vector<CatalogApp> apps() override;
-  std::optional<int> launch(const std::string& target, const std::string& args) override;
+  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args) override;
 
  private:
   struct Starter;
-  std::optional<int> start_stand_in(Starter& start, WindowsShortcut shortcut);
+  std::optional<LaunchFailure> start_stand_in(Starter& start, WindowsShortcut shortcut);
 
   ProcessLauncher& launcher_;
   UserFolders& user_folders_;

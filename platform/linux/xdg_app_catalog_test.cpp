@@ -85,15 +85,35 @@ TEST_F(XdgAppCatalogTest, launch_starts_the_exec_line_as_an_argument_vector) {
 
 TEST_F(XdgAppCatalogTest, launch_failures_use_the_shells_numbers) {
   XdgAppCatalog apps = catalog();
-  EXPECT_EQ(apps.launch("shell:AppsFolder\\nope", ""), 2);
-  EXPECT_EQ(apps.launch("shell:AppsFolder\\gone", ""), 2);  // its program is missing
-  EXPECT_EQ(apps.launch("/nowhere/x.exe", ""), 2);
-  EXPECT_EQ(apps.launch("-rf", ""), 2);  // never handed on as an option
-  EXPECT_EQ(apps.launch("editor", "'open"), 2);
+  const LaunchFailure not_found{2, ""};
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\nope", ""), not_found);
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\gone", ""), not_found);  // its program is missing
+  EXPECT_EQ(apps.launch("/nowhere/x.exe", ""), not_found);
+  EXPECT_EQ(apps.launch("-rf", ""), not_found);  // never handed on as an option
+  EXPECT_EQ(apps.launch("editor", "'open"), not_found);
   EXPECT_TRUE(launcher.spawned.empty());
   launcher.fail_with = "No such file or directory";
-  EXPECT_EQ(apps.launch("shell:AppsFolder\\editor", ""), 2);
-  EXPECT_EQ(apps.launch(dir.path().string(), ""), 31);
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\editor", ""), not_found);
+  EXPECT_EQ(apps.launch(dir.path().string(), "").value().code, 31);
+}
+
+TEST_F(XdgAppCatalogTest, a_failed_xdg_open_is_an_error_in_words_and_one_still_running_a_start) {
+  XdgAppCatalog apps = catalog();
+  struct Case {
+    std::optional<int> exit_code;  // nothing: still running at the time-out
+    std::optional<LaunchFailure> want;
+  };
+  const Case cases[] = {
+      {0, std::nullopt},
+      {std::nullopt, std::nullopt},
+      {2, LaunchFailure{2, ""}},
+      {3, LaunchFailure{31, "No app is installed that opens \"steam://rungameid/570\""}},
+      {4, LaunchFailure{31, "xdg-open could not open \"steam://rungameid/570\" (exit code 4)"}},
+  };
+  for (const Case& c : cases) {
+    launcher.exit_code = c.exit_code;
+    EXPECT_EQ(apps.launch("steam://rungameid/570", ""), c.want) << c.exit_code.value_or(-1);
+  }
 }
 
 }  // namespace

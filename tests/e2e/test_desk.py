@@ -16,17 +16,17 @@ from drag_source import DragSource
 from drop_target import DropTarget
 
 ISLAND = {"x": 260, "y": 0, "w": 200, "h": 40}
-# The Windows targets every new user's Quick Launch list starts with: the
+# The built-in targets every new user's Quick Launch list starts with: the
 # icon theme knows none of them, and the panel then draws its own glyphs.
 DEFAULT_TARGETS = [
-    "%SystemRoot%\\explorer.exe",
-    "shell:AppsFolder\\windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel",
-    "shell:AppsFolder\\Microsoft.WindowsCalculator_8wekyb3d8bbwe!App",
-    "%SystemRoot%\\System32\\notepad.exe",
-    "%SystemRoot%\\System32\\Taskmgr.exe",
-    "shell:Downloads",
-    "ms-screenclip:",
-    "rundll32.exe",
+    "zarvel:files",
+    "zarvel:settings",
+    "zarvel:calculator",
+    "zarvel:text-editor",
+    "zarvel:system-monitor",
+    "zarvel:downloads",
+    "zarvel:screenshot",
+    "zarvel:lock",
 ]
 
 SCRIPT = harness.SCRIPT_PRELUDE + r"""

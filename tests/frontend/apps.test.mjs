@@ -33,7 +33,7 @@ test("built-in shortcuts; icons asked once, only a null answer stored as none, l
     throw "boom";
   };
   const { page, host } = await openApps({ storage, handlers: { app_icons } });
-  assert.deepEqual(await tiles(page), ["File Explorer", "Settings", "Calculator", "Notepad", "Task Manager", "Downloads", "Screenshot", "Lock"]);
+  assert.deepEqual(await tiles(page), ["Files", "Settings", "Calculator", "Text Editor", "System Monitor", "Downloads", "Screenshot", "Lock"]);
   await page.waitForFunction(() => Object.keys(JSON.parse(localStorage.getItem("zarvel.appIcons") || "{}")).length === 3);
   const asked = await host.invokes("app_icons");
   assert.equal(asked.length, 1, "mount and show share one request");
@@ -154,7 +154,7 @@ test("editing: rename (spaces restore the name), remove, the Add tile at 64 shor
 });
 
 test("pin button: the app in front unless pinned, this program or Explorer; its name as text", async () => {
-  const { page, host } = await openApps();
+  const { page, host } = await openApps({ storage: { "zarvel.apps": JSON.stringify([{ id: "g", name: "GIMP", target: "/usr/bin/gimp" }]) } });
   const pin = () => page.$eval(".panel-apps .apps-pin", (el) => (el.hidden ? null : el.textContent));
   const cases = [
     [{ app: "code", app_path: "C:\\VS\\Code.exe" }, "Pin VS Code"],
@@ -162,7 +162,7 @@ test("pin button: the app in front unless pinned, this program or Explorer; its 
     [{ app: null, app_path: null }, null], // the app in front has ended
     [{ app: "explorer", app_path: "C:\\Windows\\EXPLORER.EXE" }, null],
     [{ app: "zarvel-vurev", app_path: "C:\\p\\zarvel-vurev.exe" }, null],
-    [{ app: "notepad", app_path: "%SystemRoot%\\System32\\notepad.exe" }, null],
+    [{ app: "gimp", app_path: "/usr/bin/GIMP" }, null],
     [{ app: "" }, null],
   ];
   for (const [sys, want] of cases) {

@@ -142,7 +142,7 @@ test("hotkeys: the toggle opens and collapses even a pinned panel; app keys take
   assert.equal(await storeState(page, "paused"), true);
   assert.notEqual((await islandState(page)).mode, "expanded");
   assert.deepEqual((await host.invokes("launch_app")).map((i) => i.args.target), [
-    "shell:AppsFolder\\Microsoft.WindowsCalculator_8wekyb3d8bbwe!App",
+    "zarvel:calculator",
   ]);
   // Two digits are no app key: it ends the pause and toggles the panel.
   await host.emit("hotkey", "app-12");

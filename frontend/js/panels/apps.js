@@ -1,6 +1,6 @@
 // The "Quick Launch" panel: a grid of shortcuts (apps, files, folders, shell
 // and app URIs, web sites) that open with a click or, with the appHotkeys
-// setting, Ctrl+Alt+1..9; a picker that offers the Start-menu apps, a typed
+// setting, Ctrl+Alt+1..9; a picker that offers the app menu's apps, a typed
 // target, the file picker and the app in front. The list is stored whole under
 // "apps"; the shortcut icons live in the shared stored object "appIcons",
 // where this module writes only the targets it set itself.
@@ -27,16 +27,17 @@ const ICON_BATCH = 16;
 const ICON_BATCH_DELAY_MS = 60;
 const FIELDS = ["id", "name", "target", "args", "emoji", "glyph", "fallback", "color"];
 
-const APPS_FOLDER = "shell:AppsFolder\\";
+// The built-in shortcuts new users get: the host starts what this desktop has for each (the
+// file manager, its settings, calculator, ...) and says so when nothing installed fits.
 export const DEFAULT_APPS = Object.freeze([
-  { id: "d0", name: "File Explorer", target: "%SystemRoot%\\explorer.exe", fallback: "folder", color: "#ffb340" },
-  { id: "d1", name: "Settings", target: APPS_FOLDER + "windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel", fallback: "gear", color: "#636366" },
-  { id: "d2", name: "Calculator", target: APPS_FOLDER + "Microsoft.WindowsCalculator_8wekyb3d8bbwe!App", fallback: "calc", color: "#ff9f0a" },
-  { id: "d3", name: "Notepad", target: "%SystemRoot%\\System32\\notepad.exe" },
-  { id: "d4", name: "Task Manager", target: "%SystemRoot%\\System32\\Taskmgr.exe" },
-  { id: "d5", name: "Downloads", target: "shell:Downloads", fallback: "download", color: "#0a84ff" },
-  { id: "d6", name: "Screenshot", target: "ms-screenclip:", glyph: "scissors", color: "#ff375f" },
-  { id: "d7", name: "Lock", target: "rundll32.exe", args: "user32.dll,LockWorkStation", glyph: "lock", color: "#636366" },
+  { id: "d0", name: "Files", target: "zarvel:files", fallback: "folder", color: "#ffb340" },
+  { id: "d1", name: "Settings", target: "zarvel:settings", fallback: "gear", color: "#636366" },
+  { id: "d2", name: "Calculator", target: "zarvel:calculator", fallback: "calc", color: "#ff9f0a" },
+  { id: "d3", name: "Text Editor", target: "zarvel:text-editor", fallback: "note", color: "#30b0c7" },
+  { id: "d4", name: "System Monitor", target: "zarvel:system-monitor", fallback: "cpu", color: "#30d158" },
+  { id: "d5", name: "Downloads", target: "zarvel:downloads", fallback: "download", color: "#0a84ff" },
+  { id: "d6", name: "Screenshot", target: "zarvel:screenshot", glyph: "scissors", color: "#ff375f" },
+  { id: "d7", name: "Lock", target: "zarvel:lock", glyph: "lock", color: "#636366" },
 ].map(Object.freeze));
 
 const PRETTY = new Map([
@@ -71,7 +72,7 @@ function loadApps() {
 }
 
 let apps = loadApps();
-let installed = null; // the Start-menu apps, read once per page life
+let installed = null; // the app menu's apps, read once per page life
 
 function persist() {
   save("apps", apps.map(entryOf));
@@ -376,7 +377,7 @@ const panel = {
     this.search.value = "";
     setTimeout(() => this.search.focus({ preventScroll: true }), 200);
     if (installed === null) {
-      this.list.replaceChildren(emptyState(null, "Loading apps…", "Reading your Start menu"));
+      this.list.replaceChildren(emptyState(null, "Loading apps…", "Reading your app menu"));
       if (!this.listing) {
         this.listing = invoke("apps_list")
           .then((r) => (Array.isArray(r) ? r.filter((a) => isRecord(a) && typeof a.target === "string") : []))
