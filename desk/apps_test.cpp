@@ -59,6 +59,13 @@ TEST_F(LaunchAppTest, expands_trims_and_reports_the_desktops_failure) {
   EXPECT_NE(call("launch_app", R"({"args":"a"})").resolver->error_text().find("`target`"), std::string::npos);
 }
 
+TEST_F(LaunchAppTest, launch_target_found_answers_the_catalogs_look_up) {
+  apps.found_targets = {"gimp"};
+  EXPECT_EQ(call("launch_target_found", R"({"target":"gimp"})").resolver->value(), Json(true));
+  EXPECT_EQ(call("launch_target_found", R"({"target":"nope"})").resolver->value(), Json(false));
+  EXPECT_NE(call("launch_target_found", "{}").resolver->error_text().find("`target`"), std::string::npos);
+}
+
 TEST(AppsJson, entries_keep_their_field_order) {
   EXPECT_EQ(app_entries_json({{"Files", "shell:AppsFolder\\files"}}).dump(),
             R"([{"name":"Files","target":"shell:AppsFolder\\files"}])");

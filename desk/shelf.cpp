@@ -117,8 +117,14 @@ OrderedJson describe_files(const std::vector<std::string>& paths) {
   return list;
 }
 
-Result<OrderedJson> pick_files_dialog(FilePicker& picker) {
-  auto picked = picker.pick(kPickFilesTitle);
+Result<std::string> pick_files_title(const std::optional<std::string>& purpose) {
+  if (!purpose || *purpose == "shelf") return std::string(kPickFilesTitle);
+  if (*purpose == "apps") return std::string(kPickShortcutTitle);
+  return Error{"unknown file dialog purpose"};
+}
+
+Result<OrderedJson> pick_files_dialog(FilePicker& picker, const std::string& title) {
+  auto picked = picker.pick(title);
   if (!picked.ok()) return Error{picked.error()};
   OrderedJson list = OrderedJson::array();
   for (const auto& path : picked.value()) {

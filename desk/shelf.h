@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,15 @@ std::string shelf_file_ext(std::string_view name);
 // unreadable paths are described as missing, never as an error.
 OrderedJson describe_files(const std::vector<std::string>& paths);
 
-// Title of the dialog that adds files to the shelf.
+// Titles of the file dialog, which adds files to the shelf or picks a
+// program or file for a Quick Launch shortcut.
 inline constexpr const char* kPickFilesTitle = "Add to Shelf";
+inline constexpr const char* kPickShortcutTitle = "Add to Quick Launch";
+// The dialog's title for what the page picks for: "shelf" (or nothing) or
+// "apps"; fails for any other.
+Result<std::string> pick_files_title(const std::optional<std::string>& purpose);
 // The paths the user chose in the dialog (empty when cancelled), as text.
-Result<OrderedJson> pick_files_dialog(FilePicker& picker);
+Result<OrderedJson> pick_files_dialog(FilePicker& picker, const std::string& title);
 
 // Window drag-and-drop listener: one "file-drag" {kind, paths} per event.
 void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event);

@@ -97,16 +97,23 @@ TEST_F(ShelfTest, open_and_reveal_hand_the_whole_path_to_the_desktop) {
 
 TEST_F(ShelfTest, picker_answers_the_chosen_paths_as_text) {
   file_picker.answer = std::vector<std::string>{"/home/u/a.txt", "", "/home/u/b\xFF.png"};
-  auto picked = pick_files_dialog(file_picker);
+  auto picked = pick_files_dialog(file_picker, kPickFilesTitle);
   ASSERT_TRUE(picked.ok());
   EXPECT_EQ(picked.value(), OrderedJson::parse("[\"/home/u/a.txt\", \"/home/u/b\\ufffd.png\"]"));
   EXPECT_EQ(file_picker.titles, std::vector<std::string>{"Add to Shelf"});
 
   file_picker.answer = std::vector<std::string>{};  // cancelled
-  EXPECT_EQ(pick_files_dialog(file_picker).value(), OrderedJson::array());
+  EXPECT_EQ(pick_files_dialog(file_picker, kPickFilesTitle).value(), OrderedJson::array());
 
   file_picker.answer = Error{"no display"};
-  EXPECT_EQ(pick_files_dialog(file_picker).error(), "no display");
+  EXPECT_EQ(pick_files_dialog(file_picker, kPickFilesTitle).error(), "no display");
+}
+
+TEST(PickFilesTitle, says_what_the_dialog_adds_to) {
+  EXPECT_EQ(pick_files_title(std::nullopt).value(), "Add to Shelf");
+  EXPECT_EQ(pick_files_title("shelf").value(), "Add to Shelf");
+  EXPECT_EQ(pick_files_title("apps").value(), "Add to Quick Launch");
+  EXPECT_FALSE(pick_files_title("Add to Shelf").ok());
 }
 
 TEST_F(ShelfTest, window_drags_become_file_drag_events) {

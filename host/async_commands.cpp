@@ -52,8 +52,12 @@ Result<TaskBody> http_get_task(const PlatformServices& env, const Invoke& invoke
   });
 }
 
-Result<TaskBody> pick_files_task(const PlatformServices& env, const Invoke&) {
-  return TaskBody([&env] { return pick_files_dialog(*env.file_picker); });
+Result<TaskBody> pick_files_task(const PlatformServices& env, const Invoke& invoke) {
+  auto purpose = arg_optional_text(invoke, "for");
+  if (!purpose.ok()) return Error{purpose.error()};
+  auto title = pick_files_title(purpose.value());
+  if (!title.ok()) return Error{title.error()};
+  return TaskBody([&env, title = std::move(title).value()] { return pick_files_dialog(*env.file_picker, title); });
 }
 
 Result<TaskBody> apps_list_task(const PlatformServices& env, const Invoke&) {

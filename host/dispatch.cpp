@@ -70,6 +70,13 @@ void launch_app_command(const PlatformServices& env, const Invoke& invoke) {
   reply_status(invoke, launch_app(*env.apps, target.value(), args.value()));
 }
 
+// A path's stat or a look along PATH: quick enough for the event loop.
+void launch_target_found(const PlatformServices& env, const Invoke& invoke) {
+  auto target = arg_text(invoke, "target");
+  if (!target.ok()) return invoke.reject(target.error());
+  invoke.resolve(Json(env.apps->found(target.value())));
+}
+
 void start_task(const PlatformServices& env, const Invoke& invoke) {
   spawn_async_command(invoke, async_command_task(env, invoke.command()));
 }
@@ -104,6 +111,7 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"reveal_path", reveal_path},
       {"shelf_drag", shelf_drag},
       {"launch_app", launch_app_command},
+      {"launch_target_found", launch_target_found},
       // Asynchronous tasks (async_commands.cpp).
       {"clip_set_image", start_task},
       {"clip_save_image", start_task},

@@ -3,6 +3,7 @@
 // its calls and answers as scripted. Thread-safe.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,7 @@ class FakeAppCatalog : public AppCatalog {
   std::vector<CatalogApp> listed;
   std::vector<Launch> launches;
   std::optional<LaunchFailure> launch_failure;
+  std::vector<std::string> found_targets;
 
   std::vector<CatalogApp> apps() override {
     std::lock_guard<std::mutex> lock(mu);
@@ -61,6 +63,10 @@ class FakeAppCatalog : public AppCatalog {
     std::lock_guard<std::mutex> lock(mu);
     launches.push_back({target, args});
     return launch_failure;
+  }
+  bool found(const std::string& target) override {
+    std::lock_guard<std::mutex> lock(mu);
+    return std::find(found_targets.begin(), found_targets.end(), target) != found_targets.end();
   }
 };
 

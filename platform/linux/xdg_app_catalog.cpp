@@ -99,6 +99,14 @@ std::map<std::string, fs::path> entry_files(const XdgAppFolders& folders) {
   return files;
 }
 
+// "~" and "~/..." in the home folder; any other text as it is.
+std::string expand_home(const std::string& target, const std::string& home) {
+  if (home.empty() || target.empty() || target[0] != '~') return target;
+  if (target.size() == 1) return home;
+  if (target[1] == '/') return home + target.substr(1);
+  return target;
+}
+
 // "https:", "mailto:" ...: a letter, then letters, digits, "+", "-" or ".".
 bool has_uri_scheme(const std::string& target) {
   size_t colon = target.find(':');
@@ -210,8 +218,18 @@ std::vector<CatalogApp> XdgAppCatalog::apps() {
   return apps;
 }
 
-std::optional<LaunchFailure> XdgAppCatalog::launch(const std::string& target, const std::string& args) {
+bool XdgAppCatalog::found(const std::string& typed) {
   const XdgAppFolders folders = folders_();
+  const std::string target = expand_home(typed, folders.home);
+  if (target.empty()) return false;
+  std::error_code ec;
+  if (target.find('/') != std::string::npos) return target[0] == '/' && fs::exists(fs::status(target, ec));
+  return program_found(target, folders.path);
+}
+
+std::optional<LaunchFailure> XdgAppCatalog::launch(const std::string& typed, const std::string& args) {
+  const XdgAppFolders folders = folders_();
+  const std::string target = expand_home(typed, folders.home);
   auto extra = split_arguments(args);
   if (!extra) return LaunchFailure{kNotFound};
   Starter start{launcher_, folders, std::move(*extra)};

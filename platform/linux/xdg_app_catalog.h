@@ -39,6 +39,7 @@ class XdgAppCatalog : public AppCatalog {
 
   std::vector<CatalogApp> apps() override;
   std::optional<LaunchFailure> launch(const std::string& target, const std::string& args) override;
+  bool found(const std::string& target) override;
 
  private:
   struct Starter;

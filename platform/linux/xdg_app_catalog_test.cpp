@@ -97,6 +97,22 @@ TEST_F(XdgAppCatalogTest, launch_failures_use_the_shells_numbers) {
   EXPECT_EQ(apps.launch(dir.path().string(), "").value().code, 31);
 }
 
+TEST_F(XdgAppCatalogTest, typed_paths_and_programs_are_found_and_home_paths_open) {
+  std::ofstream(dir.path() / "notes.txt") << "x";
+  XdgAppCatalog apps(launcher, user_folders, [this] {
+    return XdgAppFolders{{user.string(), sys.string()}, {"GNOME"}, {bin.string()}, dir.path().string()};
+  });
+  const std::pair<std::string, bool> cases[] = {
+      {(bin / "editor").string(), true}, {"~/notes.txt", true}, {"~", true}, {"editor", true},
+      {"~/missing.txt", false},          {"gimp", false},        {"/nowhere/x", false},
+      {"bin/editor", false},             {"~other/x", false},    {"", false},
+  };
+  for (const auto& [target, found] : cases) EXPECT_EQ(apps.found(target), found) << target;
+  EXPECT_EQ(apps.launch("~/notes.txt", ""), std::nullopt);
+  EXPECT_EQ(launcher.command_lines(),
+            (std::vector<std::vector<std::string>>{{"xdg-open", (dir.path() / "notes.txt").string()}}));
+}
+
 TEST_F(XdgAppCatalogTest, a_failed_xdg_open_is_an_error_in_words_and_one_still_running_a_start) {
   XdgAppCatalog apps = catalog();
   struct Case {

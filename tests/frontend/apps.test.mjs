@@ -82,9 +82,9 @@ test("launching: a card for success or the host's error, by click and by hotkey;
   assert.deepEqual((await host.invokes("launch_app")).map((i) => i.args), [{ target: "C:\\a9.exe", args: null }]);
 });
 
-test("picker: typed targets, Start apps as text, duplicates refused, at most 150 apps", async () => {
+test("picker: typed targets (paths and programs once the host found them), menu apps as text, duplicates refused, at most 150 apps", async () => {
   const startApps = [{ name: MARKUP, target: "shell:AppsFolder\\evil" }, ...Array.from({ length: 200 }, (_, i) => ({ name: "Tool " + i, target: "shell:AppsFolder\\t" + i }))];
-  const { page, host } = await openApps({ rules: { apps_list: { reply: startApps } } });
+  const { page, host } = await openApps({ rules: { apps_list: { reply: startApps }, launch_target_found: { never: true } } });
   await page.click(".panel-apps .app-tile.add");
   await page.waitForFunction(() => document.querySelectorAll(".panel-apps .item.pick").length > 0);
   assert.equal(await page.$$eval(".panel-apps .item.pick", (els) => els.length), 150);
@@ -95,23 +95,42 @@ test("picker: typed targets, Start apps as text, duplicates refused, at most 150
     return page.$$eval(".panel-apps .item.pick", (els) => els.map((e) => [e.querySelector(".grow").textContent, e.dataset.target, e.classList.contains("pinned")]));
   };
   assert.deepEqual((await type("www.example.com"))[0], ["Add “www.example.com”", "https://www.example.com", false]);
-  assert.deepEqual((await type("notepad.exe"))[0], ["Add “notepad.exe”", "notepad.exe", false]);
+  assert.deepEqual((await type("steam://rungameid/570"))[0], ["Add “steam://rungameid/570”", "steam://rungameid/570", false]);
+  // A path or program shows once the host has found it.
+  const typedRow = async (text, found) => {
+    assert.deepEqual(await type(text), [], text + " before the answer");
+    assert.equal(await host.settle("launch_target_found", { reply: found }), 1);
+    return page.$$eval(".panel-apps .item.pick", (els) => els.map((e) => e.querySelector(".grow").textContent));
+  };
+  for (const text of ["/usr/bin/gimp", "gimp", "~/notes.txt"]) assert.deepEqual(await typedRow(text, true), ["Add “" + text + "”"], text);
+  assert.deepEqual(await typedRow("notepad.exe", false), []);
+  assert.deepEqual((await host.invokes("launch_target_found")).map((i) => i.args.target), ["/usr/bin/gimp", "gimp", "~/notes.txt", "notepad.exe"]);
   assert.deepEqual(await type("javascript:alert(1)"), []);
-  assert.equal(await page.$eval(".panel-apps .picker-list", (el) => el.textContent), "No apps foundTry Browse…, or paste a path / website.");
+  assert.equal(await page.$eval(".panel-apps .picker-list", (el) => el.textContent), "No apps foundTry Browse…, or type a path, a program or a link.");
   assert.deepEqual(await type("Tool 19"), [["Tool 19", "shell:AppsFolder\\t19", false], ["Tool 190", "shell:AppsFolder\\t190", false], ["Tool 191", "shell:AppsFolder\\t191", false], ["Tool 192", "shell:AppsFolder\\t192", false], ["Tool 193", "shell:AppsFolder\\t193", false], ["Tool 194", "shell:AppsFolder\\t194", false], ["Tool 195", "shell:AppsFolder\\t195", false], ["Tool 196", "shell:AppsFolder\\t196", false], ["Tool 197", "shell:AppsFolder\\t197", false], ["Tool 198", "shell:AppsFolder\\t198", false], ["Tool 199", "shell:AppsFolder\\t199", false]]);
 
-  await type("C:\\Tools\\run.bat");
+  await typedRow("/opt/tools/run.sh", true);
   await page.press(".panel-apps .picker-search", "Enter");
   // Differs only in case and spaces: shown as pinned, not added again.
-  assert.deepEqual(await type("  c:\\TOOLS\\run.bat "), [["Add “c:\\TOOLS\\run.bat”", "c:\\TOOLS\\run.bat", true]]);
+  await typedRow("  /OPT/tools/run.sh ", true);
+  assert.deepEqual(await type("  /OPT/tools/run.sh "), [["Add “/OPT/tools/run.sh”", "/OPT/tools/run.sh", true]]);
   await page.press(".panel-apps .picker-search", "Enter");
   await page.press(".panel-apps .picker-search", "Escape");
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("zarvel.apps")));
   assert.equal(stored.length, 9);
-  assert.deepEqual([stored[8].name, stored[8].target], ["Run", "C:\\Tools\\run.bat"]);
+  assert.deepEqual([stored[8].name, stored[8].target], ["Run", "/opt/tools/run.sh"]);
   assert.match(stored[8].id, /^a[0-9a-z]+$/);
   assert.equal((await tiles(page)).at(-1), "Run");
   assert.equal((await host.invokes("apps_list")).length, 1);
+});
+
+test("Browse… asks for a dialog titled for Quick Launch and adds what was picked", async () => {
+  const { page, host } = await openApps({ rules: { pick_files: { reply: ["/home/u/Apps/Game.AppImage", ""] } } });
+  await page.click(".panel-apps .app-tile.add");
+  await page.click(".panel-apps .picker button:has-text('Browse…')");
+  await page.waitForFunction(() => !document.querySelector(".panel-apps .apps").classList.contains("picking"));
+  assert.deepEqual((await host.invokes("pick_files")).map((i) => i.args), [{ for: "apps" }]);
+  assert.equal((await tiles(page)).at(-1), "Game");
 });
 
 test("a failing Start-menu list leaves typed targets working and is not asked again", async () => {

@@ -18,7 +18,7 @@ import { sortable, emptyState } from "../ui.js";
 import { collapse } from "../island.js";
 import { showActivity } from "../activity.js";
 import { isImageUrl } from "../appcolors.js";
-import { typedTarget, nameFromTarget, isWebTarget } from "./apps-targets.js";
+import { typedTarget, needsLookup, nameFromTarget, isWebTarget } from "./apps-targets.js";
 
 const MAX_SHORTCUTS = 64;
 const MAX_PICKER_APPS = 150;
@@ -73,6 +73,8 @@ function loadApps() {
 
 let apps = loadApps();
 let installed = null; // the app menu's apps, read once per page life
+// Typed paths and program names -> whether the host found them (a promise while it is asked).
+const lookedUp = new Map();
 
 function persist() {
   save("apps", apps.map(entryOf));
@@ -229,7 +231,7 @@ const panel = {
       this.grid,
     ]);
 
-    this.search = h("input.input.grow.picker-search", { type: "text", placeholder: "Search apps, or paste a path / website", spellcheck: "false" });
+    this.search = h("input.input.grow.picker-search", { type: "text", placeholder: "Search apps, or type a path, program or link", spellcheck: "false" });
     this.list = h("div.list.picker-list");
     const browse = isDesktop
       ? h("button.btn", { type: "button", title: "Pick a program, file, or shortcut", onclick: () => this.browse() }, [h("span", { html: icon("folder") }), "Browse…"])
@@ -395,14 +397,34 @@ const panel = {
   closePicker() {
     if (!this.root || !this.root.classList.contains("picking")) return;
     this.root.classList.remove("picking");
+    lookedUp.clear(); // files come and go: asked again next time
     this.render();
+  },
+
+  // A typed path or program is offered once the host has found it; the list is drawn again when
+  // its answer comes and the text is still the same.
+  typedFound(typed) {
+    if (!needsLookup(typed)) return true;
+    const known = lookedUp.get(typed);
+    if (typeof known === "boolean") return known;
+    if (!known) {
+      const asked = invoke("launch_target_found", { target: typed })
+        .then((found) => found === true)
+        .catch(() => false)
+        .then((found) => {
+          lookedUp.set(typed, found);
+          if (found && this.root.classList.contains("picking") && typedTarget(this.search.value) === typed) this.renderPicker();
+        });
+      lookedUp.set(typed, asked);
+    }
+    return false;
   },
 
   renderPicker() {
     const q = this.search.value.trim();
     const rows = [];
     const typed = typedTarget(q);
-    if (typed) rows.push({ label: ["Add “", q, "”"], name: nameFromTarget(typed), target: typed });
+    if (typed && this.typedFound(typed)) rows.push({ label: ["Add “", q, "”"], name: nameFromTarget(typed), target: typed });
     if (installed) {
       const lower = q.toLowerCase();
       const hits = installed.filter((a) => String(a.name ?? "").toLowerCase().includes(lower)).slice(0, MAX_PICKER_APPS);
@@ -412,7 +434,7 @@ const panel = {
     }
     this.observer.disconnect();
     if (!rows.length) {
-      this.list.replaceChildren(emptyState("search", "No apps found", ["Try ", h("b", { text: "Browse…" }), ", or paste a path / website."]));
+      this.list.replaceChildren(emptyState("search", "No apps found", ["Try ", h("b", { text: "Browse…" }), ", or type a path, a program or a link."]));
       return;
     }
     this.list.replaceChildren(...rows.map((r) => this.pickRow(r)));
@@ -471,7 +493,7 @@ const panel = {
   async browse() {
     let paths;
     try {
-      paths = await invoke("pick_files");
+      paths = await invoke("pick_files", { for: "apps" });
     } catch (e) {
       console.error("pick_files", e);
       return;
