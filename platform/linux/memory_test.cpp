@@ -1,9 +1,7 @@
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -12,14 +10,7 @@
 namespace zarvel {
 namespace {
 
-int64_t resident_mib() {
-  long pages_total = 0, pages_resident = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
-    std::fclose(f);
-  }
-  return int64_t(pages_resident) * sysconf(_SC_PAGESIZE) / (1 << 20);
-}
+int64_t resident_mib() { return int64_t(resident_memory_bytes() >> 20); }
 
 TEST(ReleaseUnusedMemory, gives_back_what_a_worker_thread_freed) {
   // 192 MiB in blocks the allocator keeps in the worker's own pool; the last
