@@ -1,7 +1,8 @@
 // The resting island costs next to nothing: once the greeting has come and gone and the pointer is
 // away, no endless animation runs anywhere on the page (hidden layers and a card that has left
 // included) and nothing asks for animation frames. Something that is happening may move, and
-// only where it can be seen: a playing track's equaliser on the idle layer. The theme's glow
+// only where it can be seen, and in steps a few times a second, never every frame: a playing
+// track's equaliser on the idle layer and its artwork's aurora. The theme's glow
 // stays lit on the resting pill, steady, and the ambient motion comes back when the pill wakes.
 // The page's own timers wake it about once a second at rest, and a countdown's four polls a
 // second last only while it runs.
@@ -13,6 +14,8 @@ import { openMain, setSettings, run, current } from "./main.helpers.mjs";
 
 const fx = frontend();
 
+// An 8x8 red picture: album colours light the aurora.
+const RED_ART = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGM4ISeHFTEMLQkAkL9BAbKfPiIAAAAASUVORK5CYII=";
 const track = (playing) => ({ has: true, playing, title: "Song", artist: "Band", key: "k1", pos_ms: 0, dur_ms: 1000 });
 
 const CASES = [
@@ -35,9 +38,28 @@ const CASES = [
     name: "a playing track",
     settings: {},
     events: { media: track(true) },
-    running: Array(4).fill("eq-bounce in layer idle on"),
+    running: ["eq-clock in layer idle on"],
+  },
+  {
+    name: "a playing track with its artwork",
+    settings: {},
+    events: { media: track(true), "media-art": { key: "k1", url: RED_ART } },
+    running: ["aurora-turn in aurora", "eq-clock in layer idle on"],
   },
 ];
+
+// Steps a second of each endless animation that runs: a continuous one counts as a frame's worth.
+const STEPS_PER_SECOND_MAX = 10;
+const stepRates = (page) =>
+  page.evaluate(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.playState === "running" && a.effect.getTiming().iterations === Infinity)
+      .map((a) => {
+        const steps = /steps\((\d+)/.exec(a.effect.getKeyframes()[0].easing || "");
+        return steps ? Number(steps[1]) / (a.effect.getTiming().duration / 1000) : 60;
+      }),
+  );
 
 // Endless animations that are running, each as "name in <class of its layer or element>".
 const endless = (page) =>
@@ -47,7 +69,7 @@ const endless = (page) =>
       .filter((a) => a.playState === "running" && a.effect.getTiming().iterations === Infinity)
       .map((a) => {
         const el = a.effect.target;
-        return `${a.animationName} in ${(el.closest(".layer") || el).className}`;
+        return `${a.animationName} in ${(el.closest(".layer") || el.closest("[class]")).className}`;
       })
       .sort(),
   );
@@ -65,6 +87,7 @@ test("at rest nothing animates endlessly and no frame loop runs", async () => {
     assert.equal(await page.evaluate(async () => (await import("/js/island.js")).island.mode), "idle", c.name);
 
     assert.deepEqual(await endless(page), c.running, c.name);
+    for (const rate of await stepRates(page)) assert.ok(rate <= STEPS_PER_SECOND_MAX, `${c.name}: ${rate} steps a second`);
 
     await page.evaluate(() => {
       window.__frames = 0;
