@@ -143,6 +143,7 @@ Result<std::vector<MediaSessionId>> MprisMediaSessions::player_names() {
   // The bus lists names in no particular order; sorted, the pick is stable.
   std::sort(out.begin(), out.end());
   names_ = out;
+  app_ids_.clear();  // a name may now belong to another player
   return out;
 }
 
@@ -188,12 +189,14 @@ Result<std::vector<MediaSessionId>> MprisMediaSessions::sessions() {
 }
 
 Result<std::string> MprisMediaSessions::source_app_id(const MediaSessionId& id) {
+  if (auto kept = app_ids_.find(id); kept != app_ids_.end()) return kept->second;
   for (const char* property : {"Identity", "DesktopEntry"}) {
     auto v = bus_->get_property(id.c_str(), kPath, kRootIface, property);
     if (v.ok()) {
-      if (auto s = string_of(v.value().get()); s && !s->empty()) return *s;
+      if (auto s = string_of(v.value().get()); s && !s->empty()) return app_ids_[id] = *s;
     }
   }
+  // Not kept: a player that has not set its name yet may do so later.
   return id.substr(std::string(kPrefix).size());
 }
 
