@@ -69,7 +69,10 @@ Status run_setup(const PlatformServices& env, const AppHandlePtr& app, const Set
     Status tray = hooks.build_tray(app);
     if (!tray.ok()) {
       append_log_line("tray: " + tray.error());
-      if (!starter.start(hooks.tray_retry_loop)) return Error{kSpawnFailed};
+      if (hooks.tray_retry_loop) {
+        auto retry = [&hooks, miss = tray.error()](AppHandlePtr a) { hooks.tray_retry_loop(std::move(a), miss); };
+        if (!starter.start(retry)) return Error{kSpawnFailed};
+      }
     }
   }
 

@@ -24,7 +24,8 @@ using WorkerBody = std::function<void(AppHandlePtr)>;
 // the running program.
 struct SetupHooks {
   std::function<Status(const AppHandlePtr&)> build_tray;
-  WorkerBody tray_retry_loop;
+  // Given the miss of the first attempt, which setup has logged.
+  std::function<void(AppHandlePtr, std::string first_miss)> tray_retry_loop;
   std::function<void()> repair_autostart_entry;
 
   WorkerBody cursor_loop;                                               // 1

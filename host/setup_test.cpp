@@ -23,7 +23,10 @@ class SetupTest : public HostTest {
       order.push_back("tray");
       return tray_result;
     };
-    h.tray_retry_loop = worker("tray_retry");
+    h.tray_retry_loop = [this](AppHandlePtr handle, std::string first_miss) {
+      EXPECT_EQ(handle, app);
+      order.push_back("tray_retry after " + first_miss);
+    };
     h.repair_autostart_entry = [this] { order.push_back("autostart"); };
     h.cursor_loop = worker("cursor");
     h.sys_sampler_loop = worker("sys");
@@ -91,7 +94,7 @@ TEST_F(SetupTest, tray_failure_is_logged_and_retried_while_workers_still_start) 
   EXPECT_EQ(log_file.text(), "tray: no tray host\n");
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order[0], "tray");
-  EXPECT_EQ(order[1], "tray_retry");
+  EXPECT_EQ(order[1], "tray_retry after no tray host");
   EXPECT_EQ(order.back(), "hotkey");
   EXPECT_EQ(order.size(), 13u);
 }

@@ -69,13 +69,21 @@ void on_tray_icon_event(const AppHandlePtr& app, const TrayIconEvent& event) {
   }
 }
 
-void tray_retry_loop(AppHandlePtr app, Clock& clock) {
-  for (int attempt = 0; attempt < kTrayRetryAttempts; ++attempt) {
+void tray_retry_loop(AppHandlePtr app, Clock& clock, std::string first_miss) {
+  // A desktop without a tray host answers the same for minutes: one line
+  // says so, not one per attempt.
+  std::string last_miss = std::move(first_miss);
+  for (int attempt = 1; attempt <= kTrayRetryAttempts; ++attempt) {
     clock.sleep(kTrayRetryDelay);
     Status built = build_tray(app);
-    if (built.ok()) return;
-    append_log_line("tray retry: " + built.error());
+    if (built.ok()) {
+      append_log_line("tray retry: the icon is shown (attempt " + std::to_string(attempt) + ")");
+      return;
+    }
+    if (built.error() != last_miss) append_log_line("tray retry: " + built.error());
+    last_miss = built.error();
   }
+  append_log_line("tray retry: giving up after " + std::to_string(kTrayRetryAttempts) + " attempts");
 }
 
 }  // namespace zarvel

@@ -33,7 +33,9 @@ Status build_tray(const AppHandlePtr& app);
 void on_tray_menu_event(const AppHandlePtr& app, const std::string& item_id);
 void on_tray_icon_event(const AppHandlePtr& app, const TrayIconEvent& event);
 
-// Tries `build_tray` every 3 s, at most 60 times, logging each failure.
-void tray_retry_loop(AppHandlePtr app, Clock& clock);
+// Tries `build_tray` every 3 s, at most 60 times. Logs only what changes:
+// a miss unlike the one before it (the first is `first_miss`, which setup
+// has logged), the icon shown at last, and giving up.
+void tray_retry_loop(AppHandlePtr app, Clock& clock, std::string first_miss);
 
 }  // namespace zarvel

@@ -108,24 +108,32 @@ TEST_F(TrayTest, only_a_released_left_click_opens_the_panel) {
   EXPECT_EQ(app_->payloads_of("tray"), std::vector<std::string>{"\"open\""});
 }
 
-TEST_F(TrayTest, retry_stops_at_the_first_success) {
-  FakeClock clock;
-  app_->tray_results = {Error{"no tray host"}, Error{"no tray host"}};
-  tray_retry_loop(app_, clock);
-  EXPECT_EQ(app_->tray_attempts, 3);
-  EXPECT_EQ(app_->trays_built.size(), 1u);
-  EXPECT_EQ(clock.sleeps(), std::vector<Clock::Duration>(3, std::chrono::seconds(3)));
-  EXPECT_EQ(log_file_.lines(), std::vector<std::string>(2, "tray retry: no tray host"));
-}
-
-TEST_F(TrayTest, retry_gives_up_after_sixty_attempts) {
-  FakeClock clock;
-  app_->tray_results = std::vector<Status>(70, Error{"no tray host"});
-  tray_retry_loop(app_, clock);
-  EXPECT_EQ(app_->tray_attempts, 60);
-  EXPECT_EQ(clock.sleeps().size(), 60u);
-  EXPECT_EQ(log_file_.lines().size(), 60u);
-  EXPECT_TRUE(app_->trays_built.empty());
+TEST_F(TrayTest, retry_logs_only_what_changes) {
+  struct Case {
+    const char* what;
+    std::vector<Status> results;  // after the first miss, "no tray host"
+    int attempts;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"the same miss, then shown", {Error{"no tray host"}, Error{"no tray host"}}, 3,
+       {"tray retry: the icon is shown (attempt 3)"}},
+      {"another miss, then the first again",
+       {Error{"no session bus"}, Error{"no session bus"}, Error{"no tray host"}}, 4,
+       {"tray retry: no session bus", "tray retry: no tray host", "tray retry: the icon is shown (attempt 4)"}},
+      {"never shown", std::vector<Status>(70, Error{"no tray host"}), 60,
+       {"tray retry: giving up after 60 attempts"}},
+  };
+  for (const auto& c : cases) {
+    auto app = std::make_shared<FakeApp>();
+    log_file_.clear();
+    FakeClock clock;
+    app->tray_results = c.results;
+    tray_retry_loop(app, clock, "no tray host");
+    EXPECT_EQ(app->tray_attempts, c.attempts) << c.what;
+    EXPECT_EQ(clock.sleeps(), std::vector<Clock::Duration>(c.attempts, std::chrono::seconds(3))) << c.what;
+    EXPECT_EQ(app->trays_built.size(), c.attempts < 60 ? 1u : 0u) << c.what;
+    EXPECT_EQ(log_file_.lines(), c.lines) << c.what;
+  }
 }
 
 }  // namespace
