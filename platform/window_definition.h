@@ -20,6 +20,7 @@ struct WindowDefinition {
   bool decorations = false;
   bool shadow = false;
   bool always_on_top = true;
+  bool all_workspaces = true;     // on every workspace, as one island per screen
   bool skip_taskbar = true;
   bool resizable = false;
   bool maximizable = false;

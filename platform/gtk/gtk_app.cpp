@@ -156,6 +156,8 @@ GtkWidget* GtkApp::create_toplevel(const WindowDefinition& def) {
   gtk_window_set_decorated(GTK_WINDOW(win), def.decorations);
   gtk_window_set_resizable(GTK_WINDOW(win), def.resizable);
   gtk_window_set_keep_above(GTK_WINDOW(win), def.always_on_top);
+  // Kept from here on: GTK asks for it again at every map, after a hide too.
+  if (def.all_workspaces) gtk_window_stick(GTK_WINDOW(win));
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(win), def.skip_taskbar);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(win), def.skip_taskbar);
   gtk_window_set_focus_on_map(GTK_WINDOW(win), def.focus);

@@ -136,8 +136,14 @@ def gtk_square(Gtk, title, size, x, y, label):
 
 
 class Desktop:
-    def __init__(self, width=1280, height=800):
+    """`monitors`: (x, y, width, height) of each RandR monitor the screen is
+    split into, before anything else runs. `window_manager`: openbox runs,
+    with its stock settings (four workspaces; the wheel over the desktop
+    changes workspace)."""
+
+    def __init__(self, width=1280, height=800, monitors=(), window_manager=False):
         self.width, self.height = width, height
+        self.monitors, self.window_manager = list(monitors), window_manager
         self.procs = []
 
     def __enter__(self):
@@ -154,6 +160,9 @@ class Desktop:
             raise AssertionError("Xvfb did not start")
         self.display = ":" + number
         env = dict(os.environ, DISPLAY=self.display)
+        for i, (x, y, w, h) in enumerate(self.monitors):
+            subprocess.run(["xrandr", "--setmonitor", f"zarvel-{i}", f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
+                            "screen" if i == 0 else "none"], env=env, check=True, capture_output=True)
         subprocess.run(["hsetroot", "-solid", "#%02x%02x%02x" % WALLPAPER], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
@@ -162,6 +171,12 @@ class Desktop:
         # that read pixels poll the screen until it settles.
         wait_until(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0, 20,
                    "the X server")
+        if self.window_manager:
+            self.procs.append(subprocess.Popen(
+                ["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], env=env,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=env, capture_output=True).returncode == 0, 20,
+                       "the window manager")
         return self
 
     def __exit__(self, *exc):
@@ -185,6 +200,11 @@ class Desktop:
             pos = end
         width, height = int(fields[1]), int(fields[2])
         return width, height, ppm[pos + 1:]
+
+    def save_screenshot(self, path):
+        """The whole screen as a PNG file at `path`."""
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
+                       capture_output=True)
 
     @staticmethod
     def pixel(shot, x, y):
