@@ -13,10 +13,10 @@ std::optional<uint32_t> FakeDesktop::window_process_id(NativeWindowId w) {
   return it == windows.end() ? std::nullopt : it->second.pid;
 }
 
-std::optional<std::string> FakeDesktop::window_class(NativeWindowId w) {
+bool FakeDesktop::is_full_screen(NativeWindowId w) {
   std::lock_guard<std::mutex> lock(mu);
   auto it = windows.find(w);
-  return it == windows.end() ? std::nullopt : it->second.window_class;
+  return it != windows.end() && it->second.full_screen;
 }
 
 bool FakeDesktop::is_iconic(NativeWindowId w) {

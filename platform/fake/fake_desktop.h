@@ -17,9 +17,9 @@ namespace zarvel {
 
 struct FakeDesktopWindow {
   std::optional<uint32_t> pid = 4242;
-  std::optional<std::string> window_class = std::string("Firefox");
   bool iconic = false;
   bool visible = true;
+  bool full_screen = false;
   std::optional<ScreenRect> rect = ScreenRect{0, 0, 1920, 1040};
   std::optional<WindowMonitor> monitor = WindowMonitor{{0, 0, 1920, 1080}, true};
   bool desktop_shell = false;
@@ -37,9 +37,9 @@ class FakeDesktop : public DesktopQueries {
 
   std::optional<NativeWindowId> foreground_window() override;
   std::optional<uint32_t> window_process_id(NativeWindowId w) override;
-  std::optional<std::string> window_class(NativeWindowId w) override;
   bool is_iconic(NativeWindowId w) override;
   bool is_visible(NativeWindowId w) override;
+  bool is_full_screen(NativeWindowId w) override;
   std::optional<ScreenRect> window_rect(NativeWindowId w) override;
   std::optional<WindowMonitor> window_monitor(NativeWindowId w) override;
   uint32_t current_process_id() override;

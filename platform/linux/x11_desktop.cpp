@@ -1,8 +1,9 @@
 // DesktopQueries over X11 and /proc: the active window from the window
-// manager's _NET_ACTIVE_WINDOW, its owner from _NET_WM_PID, its monitor from
-// RandR. Every thread gets its own Display connection, and on it the facts
-// of the active window kept from the server's notifications
-// (x11_window_facts.h): the pointer poller asks several times a second.
+// manager's _NET_ACTIVE_WINDOW, its owner from _NET_WM_PID, its states from
+// _NET_WM_STATE, its monitor from RandR. Every thread gets its own Display
+// connection, and on it the facts of the active window kept from the
+// server's notifications (x11_window_facts.h): the pointer poller asks
+// several times a second.
 //
 // X errors (a window that vanished between two requests) must not end the
 // process: requests go through x11_thread_display.h.
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -58,19 +58,6 @@ class X11Desktop : public DesktopQueries {
     return static_cast<uint32_t>(v[0]);
   }
 
-  // WM_CLASS holds the instance name and then the class, each ended by a
-  // NUL; a value without a NUL has an empty class, as Xlib reads it.
-  std::optional<std::string> window_class(NativeWindowId w) override {
-    X11WindowFacts* f = thread_facts();
-    if (!f) return std::nullopt;
-    X11Property p = f->property(w, XA_WM_CLASS, XA_STRING);
-    if (p.type != XA_STRING || p.format != 8) return std::nullopt;
-    const std::string& b = p.bytes;
-    size_t name_end = std::strlen(b.c_str());
-    if (name_end >= b.size()) return std::string();
-    return std::string(b.c_str() + name_end + 1);
-  }
-
   bool is_iconic(NativeWindowId w) override {
     X11WindowFacts* f = thread_facts();
     if (!f) return false;
@@ -80,6 +67,14 @@ class X11Desktop : public DesktopQueries {
     Atom hidden = atom("_NET_WM_STATE_HIDDEN");
     auto net = f->property(w, atom("_NET_WM_STATE"), XA_ATOM).items;
     return std::find(net.begin(), net.end(), hidden) != net.end();
+  }
+
+  bool is_full_screen(NativeWindowId w) override {
+    X11WindowFacts* f = thread_facts();
+    if (!f) return false;
+    Atom full = atom("_NET_WM_STATE_FULLSCREEN");
+    auto net = f->property(w, atom("_NET_WM_STATE"), XA_ATOM).items;
+    return std::find(net.begin(), net.end(), full) != net.end();
   }
 
   bool is_visible(NativeWindowId w) override {

@@ -32,7 +32,6 @@ class X11DesktopTest : public ::testing::Test {
     app_ = XCreateSimpleWindow(wm_, frame_, 0, 20, 600, 380, 0, 0, 0);
     other_ = XCreateSimpleWindow(wm_, root_, 0, 300, 200, 100, 0, 0, 0);
     set_longs(app_, "_NET_WM_PID", XA_CARDINAL, {4242});
-    XSetClassHint(wm_, app_, &hint_);
     XMapWindow(wm_, app_);
     XMapWindow(wm_, frame_);
     XMapWindow(wm_, other_);
@@ -64,8 +63,6 @@ class X11DesktopTest : public ::testing::Test {
   PrivateXvfb xvfb_;
   Display* wm_ = nullptr;
   ::Window root_ = 0, frame_ = 0, app_ = 0, other_ = 0;
-  char name_[8] = "navigat", class_[8] = "Firefox";
-  XClassHint hint_{name_, class_};
 };
 
 TEST_F(X11DesktopTest, each_change_to_the_window_in_front_shows_at_the_next_query) {
@@ -75,11 +72,11 @@ TEST_F(X11DesktopTest, each_change_to_the_window_in_front_shows_at_the_next_quer
 
     ASSERT_EQ(front(), app_);
     EXPECT_EQ(desktop.window_process_id(app_), 4242u);
-    EXPECT_EQ(desktop.window_class(app_), "Firefox");
     EXPECT_EQ(rect(), (ScreenRect{100, 20, 700, 400}));
     EXPECT_TRUE(desktop.is_visible(app_));
     EXPECT_FALSE(desktop.is_iconic(app_));
     EXPECT_FALSE(desktop.is_desktop_shell(app_));
+    EXPECT_FALSE(desktop.is_full_screen(app_));
 
     struct Step {
       const char* what;
@@ -111,9 +108,18 @@ TEST_F(X11DesktopTest, each_change_to_the_window_in_front_shows_at_the_next_quer
            EXPECT_FALSE(desktop.is_iconic(app_));
            EXPECT_TRUE(desktop.is_visible(app_));
          }},
+        {"made full screen by the window manager",
+         [&] {
+           set_longs(app_, "_NET_WM_STATE", XA_ATOM,
+                     {long(atom("_NET_WM_STATE_ABOVE")), long(atom("_NET_WM_STATE_FULLSCREEN"))});
+         },
+         [&] { EXPECT_TRUE(desktop.is_full_screen(app_)); }},
         {"hidden through _NET_WM_STATE",
          [&] { set_longs(app_, "_NET_WM_STATE", XA_ATOM, {long(atom("_NET_WM_STATE_HIDDEN"))}); },
-         [&] { EXPECT_TRUE(desktop.is_iconic(app_)); }},
+         [&] {
+           EXPECT_TRUE(desktop.is_iconic(app_));
+           EXPECT_FALSE(desktop.is_full_screen(app_));
+         }},
         {"another window made active", [&] { activate(other_); },
          [&] {
            EXPECT_EQ(front(), other_);

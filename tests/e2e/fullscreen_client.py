@@ -1,7 +1,8 @@
 """A plain X client for the tests: one window as large as the screen at its
-origin, owned by this process (_NET_WM_PID), made the active window the way
-a window manager announces it (_NET_ACTIVE_WINDOW on the root). Prints the
-window id, then stays until its standard input closes."""
+origin, owned by this process (_NET_WM_PID), shown full screen and made the
+active window the way a window manager announces them (_NET_WM_STATE on the
+window, _NET_ACTIVE_WINDOW on the root). Prints the window id, then stays
+until its standard input closes."""
 import ctypes
 import os
 import sys
@@ -23,7 +24,7 @@ x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, c
 x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
-XA_CARDINAL, XA_WINDOW, PROP_MODE_REPLACE = 6, 33, 0
+XA_ATOM, XA_CARDINAL, XA_WINDOW, PROP_MODE_REPLACE = 4, 6, 33, 0
 
 d = x.XOpenDisplay(None)
 if not d:
@@ -40,6 +41,7 @@ def set_long(window, name, kind, value):
 
 
 set_long(win, b"_NET_WM_PID", XA_CARDINAL, os.getpid())
+set_long(win, b"_NET_WM_STATE", XA_ATOM, x.XInternAtom(d, b"_NET_WM_STATE_FULLSCREEN", 0))
 x.XMapWindow(d, win)
 set_long(root, b"_NET_ACTIVE_WINDOW", XA_WINDOW, win)
 x.XSync(d, 0)

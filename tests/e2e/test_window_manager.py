@@ -1,5 +1,7 @@
 """The island under a real window manager (openbox, four workspaces) with
-the real front end: the island on every workspace, answering hover there.
+the real front end: the island on every workspace, answering hover there;
+full screen as the window manager says it, on either of two monitors, while
+a maximized window on a desktop without a panel leaves the island showing.
 
 With ZARVEL_E2E_SHOTS set to a folder, each step's screen is saved there."""
 import os
@@ -111,5 +113,37 @@ def test_on_every_workspace(binary):
             p.shot("workspace-2-hover")
 
 
+def test_full_screen_is_the_window_managers_word_on_either_monitor(binary):
+    monitors = [(0, 0, 1280, 800), (1280, 0, 1280, 800)]
+    with harness.Desktop(width=2560, monitors=monitors, window_manager=True) as desktop, \
+            Program(binary, desktop) as p:
+        with app_window(desktop, "zarvel player") as player:
+            player_id = int(desktop.window_id("zarvel player"))
+            harness.wait_until(lambda: p.active() == player_id, 20, "the player active")
+            for monitor, (mx, _, mw, mh) in enumerate(monitors):
+                p.x("wmctrl", "-i", "-r", player_id, "-e", f"0,{mx + 100},200,400,300")
+                p.x("wmctrl", "-i", "-r", player_id, "-b", "add,maximized_vert,maximized_horz")
+                harness.wait_until(lambda: desktop.window_geometry("zarvel player")[2] >= mw - 10, 20,
+                                   f"the player maximized on monitor {monitor + 1}")
+                # Three samples with the maximized player in front: one more than hiding needs.
+                seen = len(p.samples())
+                harness.wait_until(lambda: len([s for s in p.samples()[seen:] if s["app"] == "python3"]) >= 3, 30,
+                                   "samples with the maximized player in front")
+                assert not any(s["fullscreen"] for s in p.samples()[seen:]), p.samples()[seen:]
+                assert p.island()["hidden"] is False, p.island()
+                p.shot(f"maximized-on-monitor-{monitor + 1}")
+
+                p.x("wmctrl", "-i", "-r", player_id, "-b", "add,fullscreen")
+                harness.wait_until(lambda: p.samples()[-1]["fullscreen"], 30, f"full screen on monitor {monitor + 1}")
+                p.wait_island(f"the island hidden for full screen on monitor {monitor + 1}", hidden=True)
+                x, y, w, h = desktop.window_geometry("zarvel player")
+                assert (x, y, w, h) == (mx, 0, mw, mh), (x, y, w, h)
+                p.shot(f"full-screen-on-monitor-{monitor + 1}")
+
+                p.x("wmctrl", "-i", "-r", player_id, "-b", "remove,fullscreen,maximized_vert,maximized_horz")
+                p.wait_island("the island back after full screen", hidden=False)
+
+
 if __name__ == "__main__":
-    sys.exit(harness.main([test_on_every_workspace]))
+    sys.exit(harness.main([test_on_every_workspace,
+                           test_full_screen_is_the_window_managers_word_on_either_monitor]))
