@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
         (void)env.meters->power();
         (void)env.meters->input_ticks();
       }), 1);
+  std::optional<ForegroundApp> front;
   row("  of which: foreground and full screen", time_passes(passes, [&] {
-        (void)foreground_app(*env.desktop);
+        update_foreground_app(*env.desktop, front);
         (void)foreground_is_full_screen(*env.desktop);
       }), 1);
   row("  of which: microphone users", time_passes(passes, [&] {

@@ -47,6 +47,9 @@ class X11Desktop : public DesktopQueries {
     auto v = f->property(DefaultRootWindow(d), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW).items;
     if (v.empty() || v[0] == 0) return std::nullopt;
     f->follow(v[0]);
+    // A window manager may go on naming a window that has closed (openbox
+    // does while nothing else takes the focus): then none is active.
+    if (!f->placement(v[0])) return std::nullopt;
     return static_cast<NativeWindowId>(v[0]);
   }
 

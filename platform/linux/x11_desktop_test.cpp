@@ -134,6 +134,8 @@ TEST_F(X11DesktopTest, each_change_to_the_window_in_front_shows_at_the_next_quer
            EXPECT_EQ(desktop.window_rect(other_), (ScreenRect{10, 0, 210, 100}));
            EXPECT_TRUE(desktop.is_desktop_shell(other_));
          }},
+        {"no window active any more", [&] { activate(0); },
+         [&] { EXPECT_EQ(desktop.foreground_window(), std::nullopt); }},
         {"the first one active again, then its owner changed", [&] {
            activate(app_);
            set_longs(app_, "_NET_WM_PID", XA_CARDINAL, {77});
@@ -157,6 +159,7 @@ TEST_F(X11DesktopTest, each_change_to_the_window_in_front_shows_at_the_next_quer
            EXPECT_EQ(desktop.window_rect(app_), std::nullopt);
            EXPECT_EQ(desktop.window_process_id(app_), std::nullopt);
            EXPECT_FALSE(desktop.is_visible(app_));
+           EXPECT_EQ(desktop.foreground_window(), std::nullopt);  // though the root still names it
          }},
     };
     for (const Step& step : steps) {

@@ -1,7 +1,8 @@
 """The island under a real window manager (openbox, four workspaces) with
 the real front end: the island on every workspace, answering hover there;
 full screen as the window manager says it, on either of two monitors, while
-a maximized window on a desktop without a panel leaves the island showing.
+a maximized window on a desktop without a panel leaves the island showing;
+no foreground app once the active window has closed.
 
 With ZARVEL_E2E_SHOTS set to a folder, each step's screen is saved there."""
 import os
@@ -142,6 +143,9 @@ def test_full_screen_is_the_window_managers_word_on_either_monitor(binary):
 
                 p.x("wmctrl", "-i", "-r", player_id, "-b", "remove,fullscreen,maximized_vert,maximized_horz")
                 p.wait_island("the island back after full screen", hidden=False)
+
+        # The player closed: openbox may go on naming it active, but no app is in front.
+        harness.wait_until(lambda: p.samples()[-1]["app"] is None, 30, "no foreground app once the player closed")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 // Screen time on the real page with the fake host's "sys" samples and the fake clock: the
-// first sample counts 1 s, a late one at most 5 s, the feature off counts nothing (but still
-// moves the mark), and the counts are stored within 30 s.
+// first sample counts 1 s, a late one at most 5 s, the feature off or the island's own window
+// active counts nothing (but still moves the mark), and the counts are stored within 30 s.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
@@ -27,16 +27,25 @@ test("counting from the system samples", async () => {
   await sample({ app: "ZARVEL-NOTCH" });
   assert.deepEqual(await today(), { code: 6 });
 
+  // The island's window active (opened from the keyboard): the app behind it gets no time.
+  await page.evaluate(() => dispatchEvent(new FocusEvent("focus")));
+  await run(page, 1_000);
+  await sample();
+  await page.evaluate(() => dispatchEvent(new FocusEvent("blur")));
+  await run(page, 1_000);
+  await sample();
+  assert.deepEqual(await today(), { code: 7 });
+
   await page.evaluate(async () => (await import("/js/store.js")).setFeature("stats", false));
   await run(page, 1_000);
   await sample();
   await page.evaluate(async () => (await import("/js/store.js")).setFeature("stats", true));
   await run(page, 30_000);
   await sample();
-  assert.deepEqual(await today(), { code: 11 }, "the gap while off is not credited beyond 5 s");
+  assert.deepEqual(await today(), { code: 12 }, "the gap while off is not credited beyond 5 s");
 
   await run(page, 30_000);
   const stored = await page.evaluate(() => [localStorage.getItem("zarvel.appStats"), localStorage.getItem("zarvel.appStatsPaths")]);
-  assert.deepEqual(Object.values(JSON.parse(stored[0])), [{ code: 11 }]);
+  assert.deepEqual(Object.values(JSON.parse(stored[0])), [{ code: 12 }]);
   assert.deepEqual(JSON.parse(stored[1]), { code: "/usr/bin/code" });
 });

@@ -2,7 +2,8 @@
 // day, counted from the host's once-a-second "sys" sample while the "stats" feature is
 // on and the user is not away. Keeps 90 days (stored under "appStats", with the apps'
 // last executable paths under "appStatsPaths"), saved every 30 s when changed and at
-// unload. Hears "sys"; emits "stats-tick" when usage changed. Runs on the page's
+// unload; nothing while the island's own window is active. Hears "sys"; emits "stats-tick" when
+// usage changed. Runs on the page's
 // script thread; counting, pruning and the sums are pure over a given time for tests.
 
 import { bus, featureOn, load, save } from "../store.js";
@@ -83,6 +84,9 @@ export function fmtDuration(secs) {
 let last = 0;
 let startedDay = "";
 let dirty = false;
+// The island's own window active: that time is nobody's, though the sample still names the app
+// behind it (the one the panels show and offer to pin).
+let islandActive = false;
 
 function store() {
   save("appStats", data);
@@ -106,7 +110,7 @@ function onSample(s) {
   // Every sample moves the mark, counted or not, so a gap is never credited beyond 5 s.
   const dt = last ? Math.min(MAX_STEP_S, Math.max(0, (now - last) / 1000)) : 1;
   last = now;
-  if (!featureOn("stats") || !counts(s)) return;
+  if (!featureOn("stats") || islandActive || !counts(s)) return;
   addSample(data, paths, s, dt, now);
   dirty = true;
   bus.emit("stats-tick");
@@ -126,6 +130,8 @@ export function startStats() {
   startedDay = dayKey();
   prune(data, Date.now());
   bus.on("sys", onSample);
+  addEventListener("focus", () => (islandActive = true));
+  addEventListener("blur", () => (islandActive = false));
   setInterval(saveAndPrune, SAVE_MS);
   addEventListener("beforeunload", () => {
     if (dirty) store();
