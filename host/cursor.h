@@ -71,6 +71,11 @@ struct PointerZones {
 
 PointerZones pointer_zones(const HitRect& rect, const WindowGeometry& geometry, double cx, double cy);
 
+// The island's own input area while the rest of the window lets the pointer
+// through: the rectangle of `inside` in logical px from the window's corner,
+// whole pixels outward; nothing without an island to hit.
+std::optional<LogicalRect> island_input_rect(const HitRect& rect);
+
 // A screen coordinate as a 32-bit int: truncated, clamped, NaN as 0.
 int32_t to_i32_saturating(double value);
 
@@ -88,6 +93,7 @@ struct CursorState {
   bool hover = false;
   bool near = false;
   std::optional<bool> sent_keep;  // the last window input state that took effect
+  std::optional<std::optional<LogicalRect>> sent_island;  // likewise, the input island
   std::optional<bool> caps;
   std::optional<uint8_t> cover;
   bool latch = false;
@@ -107,7 +113,8 @@ struct CursorIo {
 };
 
 // One poll, everything after the sleep: refreshes the geometry when due,
-// switches click-through, emits the events and sets `state.next_sleep`.
+// gives the window the island's input area, switches click-through, emits
+// the events and sets `state.next_sleep`.
 void cursor_poll(CursorState& state, const HitRect& rect, CursorIo& io, Clock::TimePoint now);
 
 // Thread body: ends at once when there is no window "main"; otherwise polls

@@ -171,7 +171,7 @@ TEST_F(CursorPollTest, first_poll_reads_the_geometry_and_sends_the_click_through
   poll(100, 600);
   EXPECT_EQ(window_->calls_snapshot(),
             (std::vector<std::string>{"outer_position", "outer_size", "scale_factor",
-                                      "set_ignore_cursor_events(true)"}));
+                                      "set_input_island(252,-4 216x38)", "set_ignore_cursor_events(true)"}));
   EXPECT_TRUE(events().empty());  // hover and near start false without an event
   clear();
   for (int i = 0; i < 31; ++i) poll(100, 600);  // 496 ms: geometry still fresh
@@ -202,6 +202,48 @@ TEST_F(CursorPollTest, a_failed_click_through_request_is_tried_again_next_poll) 
   poll(900, 20);
   EXPECT_EQ(ignore_requests().size(), 3u);
   EXPECT_FALSE(window_->ignore_cursor);
+}
+
+TEST(IslandInputRectTest, is_the_inside_test_in_whole_logical_px) {
+  struct Case {
+    const char* what;
+    HitRect rect;
+    std::optional<LogicalRect> want;
+  } cases[] = {
+      {"the pill", pill(), LogicalRect{252, -4, 216, 38}},
+      {"fractions widen outward", HitRect{254.5, 0.5, 212, 31.2}, LogicalRect{252, -4, 217, 38}},
+      {"tucked to a strip", HitRect{254, 0, 212, 7, 254, 0, 212, 32}, LogicalRect{252, -4, 216, 13}},
+      {"hidden", HitRect{}, std::nullopt},
+      {"one px wide", HitRect{254, 0, 1, 32}, std::nullopt},
+      {"not a number", HitRect{std::nan(""), 0, 212, 32}, LogicalRect{0, -4, 0, 38}},
+      {"absurdly large", HitRect{-1e12, 0, 1e13, 32}, LogicalRect{-1'000'000, -4, 2'000'000, 38}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(island_input_rect(c.rect), c.want) << c.what;
+}
+
+TEST_F(CursorPollTest, the_island_takes_input_before_the_pointer_arrives_and_follows_each_report) {
+  auto island_requests = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : window_->calls_snapshot())
+      if (c.rfind("set_input_island", 0) == 0) out.push_back(c);
+    return out;
+  };
+  poll(100, 600);  // far away
+  EXPECT_EQ(window_->input_island, (LogicalRect{252, -4, 216, 38}));
+  poll(100, 600);
+  rect_ = HitRect{40, 0, 640, 290};  // the panel opened
+  poll(100, 600);
+  rect_ = HitRect{};  // hidden for a full-screen app
+  poll(100, 600);
+  EXPECT_EQ(island_requests(), (std::vector<std::string>{"set_input_island(252,-4 216x38)",
+                                                         "set_input_island(38,-4 644x296)",
+                                                         "set_input_island(none)"}));
+  window_->failing = {"set_input_island"};
+  rect_ = pill();
+  poll(100, 600);
+  window_->failing.clear();
+  poll(100, 600);
+  EXPECT_EQ(window_->input_island, (LogicalRect{252, -4, 216, 38}));
 }
 
 TEST_F(CursorPollTest, hover_goes_out_before_near_within_one_poll) {

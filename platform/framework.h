@@ -40,6 +40,15 @@ struct PhysicalSize {
   bool operator==(const PhysicalSize&) const = default;
 };
 
+// A rectangle in logical px (GTK's, the page's CSS px at zoom 1).
+struct LogicalRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const LogicalRect&) const = default;
+};
+
 struct MonitorInfo {
   std::string name;
   PhysicalPosition position;
@@ -65,8 +74,14 @@ class Window {
   virtual Status show() = 0;
   virtual Status hide() = 0;
   virtual Status set_focus() = 0;
-  // true: the pointer falls through the whole window to what lies below.
+  // true: the pointer falls through the window to what lies below, except
+  // over the input island.
   virtual Status set_ignore_cursor_events(bool ignore) = 0;
+  // The part of the window that takes the pointer even while it falls
+  // through elsewhere, from the window's top-left corner; nothing (as at
+  // the start) for none. The window system routes the pointer there itself,
+  // with no wait for whoever watches it.
+  virtual Status set_input_island(std::optional<LogicalRect> rect) = 0;
   virtual Status set_always_on_top(bool on) = 0;
   virtual Result<PhysicalPosition> outer_position() = 0;
   virtual Result<PhysicalSize> outer_size() = 0;

@@ -42,6 +42,16 @@ Status FakeWindow::set_ignore_cursor_events(bool ignore) {
   return s;
 }
 
+Status FakeWindow::set_input_island(std::optional<LogicalRect> rect) {
+  std::lock_guard<std::mutex> lock(mu);
+  std::string shown = rect ? std::to_string(rect->x) + "," + std::to_string(rect->y) + " " +
+                                 std::to_string(rect->width) + "x" + std::to_string(rect->height)
+                           : "none";
+  Status s = record("set_input_island(" + shown + ")", "set_input_island");
+  if (s.ok()) input_island = rect;
+  return s;
+}
+
 Status FakeWindow::set_always_on_top(bool on) {
   std::lock_guard<std::mutex> lock(mu);
   Status s = record(std::string("set_always_on_top(") + (on ? "true" : "false") + ")", "set_always_on_top");

@@ -128,15 +128,16 @@ class GtkMainWindow : public Window {
 
   Status set_ignore_cursor_events(bool ignore) override {
     return app_->call([this, ignore] {
-      // An empty input shape lets every click fall through; none restores
-      // the normal one. GTK scales the region for HiDPI itself.
-      if (ignore) {
-        cairo_region_t* none = cairo_region_create();
-        gtk_widget_input_shape_combine_region(win_, none);
-        cairo_region_destroy(none);
-      } else {
-        gtk_widget_input_shape_combine_region(win_, nullptr);
-      }
+      ignoring_ = ignore;
+      apply_input_shape();
+      return Status::Ok();
+    });
+  }
+
+  Status set_input_island(std::optional<LogicalRect> rect) override {
+    return app_->call([this, rect] {
+      island_ = rect;
+      if (ignoring_) apply_input_shape();
       return Status::Ok();
     });
   }
@@ -240,9 +241,28 @@ class GtkMainWindow : public Window {
   }
 
  private:
+  // Loop thread only. The input shape while ignoring: the island alone (an
+  // empty region when there is none); otherwise no shape, the whole window.
+  // GTK scales the region for HiDPI itself.
+  void apply_input_shape() {
+    if (!ignoring_) {
+      gtk_widget_input_shape_combine_region(win_, nullptr);
+      return;
+    }
+    cairo_region_t* shape = cairo_region_create();
+    if (island_) {
+      cairo_rectangle_int_t r{island_->x, island_->y, island_->width, island_->height};
+      cairo_region_union_rectangle(shape, &r);
+    }
+    gtk_widget_input_shape_combine_region(win_, shape);
+    cairo_region_destroy(shape);
+  }
+
   GtkApp* app_;
   GtkWidget* win_;
   KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();
+  bool ignoring_ = false;
+  std::optional<LogicalRect> island_;
 };
 
 }  // namespace

@@ -30,7 +30,10 @@ const char* reason_text(WebKitWebProcessTerminationReason reason) {
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* recovery = static_cast<PageRecovery*>(data);
   GtkApp* app = recovery->app;
-  if (std::shared_ptr<Window> window = app->get_window("main")) (void)window->set_ignore_cursor_events(true);
+  if (std::shared_ptr<Window> window = app->get_window("main")) {
+    (void)window->set_input_island(std::nullopt);
+    (void)window->set_ignore_cursor_events(true);
+  }
   RunEvent ended{RunEventKind::kPageEnded, 0};
   ended.page_end_reason = reason_text(reason);
   ended.page_reloading = recovery->budget.take(std::chrono::steady_clock::now());

@@ -2,9 +2,11 @@
 the real front end: the island on every workspace, answering hover there;
 full screen as the window manager says it, on either of two monitors, while
 a maximized window on a desktop without a panel leaves the island showing;
-no foreground app once the active window has closed.
+no foreground app once the active window has closed; a scroll or click on
+the pill the moment the pointer arrives reaches the island, not the desktop.
 
 With ZARVEL_E2E_SHOTS set to a folder, each step's screen is saved there."""
+import ctypes
 import os
 import subprocess
 import sys
@@ -95,6 +97,30 @@ def app_window(desktop, title, x=100, y=200):
                              f"the app window {title!r}")
 
 
+def input_shape(display, wid):
+    """The input shape of window `wid` as [(x, y, width, height)]."""
+    class Rect(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort)]
+    xlib, xext = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXext.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xext.XShapeGetRectangles.restype = ctypes.POINTER(Rect)
+    xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    shape_input = 2
+    d = xlib.XOpenDisplay(display.encode())
+    count, ordering = ctypes.c_int(), ctypes.c_int()
+    rects = xext.XShapeGetRectangles(d, int(wid), shape_input, ctypes.byref(count), ctypes.byref(ordering))
+    out = [(rects[i].x, rects[i].y, rects[i].width, rects[i].height) for i in range(count.value)]
+    if rects:
+        xlib.XFree(rects)
+    xlib.XCloseDisplay(d)
+    return out
+
+
 def test_on_every_workspace(binary):
     with harness.Desktop(window_manager=True) as desktop, Program(binary, desktop) as p:
         props = desktop.window_properties(p.wid, "_NET_WM_DESKTOP", "_NET_WM_STATE")
@@ -148,6 +174,25 @@ def test_full_screen_is_the_window_managers_word_on_either_monitor(binary):
         harness.wait_until(lambda: p.samples()[-1]["app"] is None, 30, "no foreground app once the player closed")
 
 
+def test_a_scroll_or_click_the_moment_the_pointer_arrives_reaches_the_island(binary):
+    with harness.Desktop(window_manager=True) as desktop, Program(binary, desktop) as p:
+        p.wait_island("the island at rest", mode="idle")
+        wx, wy, ww, _ = desktop.window_geometry(TITLE)
+        cx, cy = p.pill_centre()
+        # The island's input area in place: the pointer has never been near it.
+        harness.wait_until(lambda: any(x <= cx - wx < x + w and y <= cy - wy < y + h
+                                       for x, y, w, h in input_shape(desktop.display, p.wid)), 20,
+                           "the island's input area")
+        assert p.workspace() == 0
+        p.x("xdotool", "mousemove", cx, cy, "click", "5")
+        harness.wait_until(lambda: p.reports("wheel"), 20, "the wheel turn in the page")
+        p.x("xdotool", "mousemove", cx, 700)
+        p.x("xdotool", "mousemove", cx, cy, "click", "1")
+        harness.wait_until(lambda: p.reports("press"), 20, "the press in the page")
+        assert p.workspace() == 0, "the wheel reached the desktop and changed the workspace"
+
+
 if __name__ == "__main__":
     sys.exit(harness.main([test_on_every_workspace,
-                           test_full_screen_is_the_window_managers_word_on_either_monitor]))
+                           test_full_screen_is_the_window_managers_word_on_either_monitor,
+                           test_a_scroll_or_click_the_moment_the_pointer_arrives_reaches_the_island]))
