@@ -13,6 +13,7 @@
 #include "host/cursor.h"
 #include "host/exit.h"
 #include "host/inline_commands.h"
+#include "host/keyboard_focus.h"
 #include "monitors/meeting.h"
 #include "platform/json.h"
 #include "platform/services.h"
@@ -89,6 +90,7 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"open_url", open_url},
       {"set_drag_capture", set_drag_capture},
       {"set_always_on_top", set_always_on_top},
+      {"keyboard_focus", keyboard_focus},
       {"set_app_hotkeys", set_app_hotkeys},
       {"sys_detail", sys_detail},
       {"media_cmd", media_cmd},

@@ -42,7 +42,7 @@ import { applyTheme, noteDefaultFonts } from "./theme.js";
 import { sendAppHotkeys, sendAlwaysOnTop, sendClipImages, onSwitchSetting } from "./host-switches.js";
 import { openMenu, closeMenu, onHoverForMenu, wireMenu } from "./menu.js";
 import { greetOnce, showGreeting } from "./greeting.js";
-import { onTray, onHotkey, onDblAction, onScrollVolume, onSetIdleWidget } from "./shortcuts.js";
+import { onTray, onHotkey, onPanelClosed, onKey, onDblAction, onScrollVolume, onSetIdleWidget } from "./shortcuts.js";
 import { onMedia, onMediaArt } from "./reactions/media.js";
 import { onVolume, onBrightness, onCapslock } from "./reactions/osd.js";
 import { onEnv, onSys } from "./reactions/system.js";
@@ -69,6 +69,7 @@ const BUS_EVENTS = [
   ["unread", onUnread], ["timer-done", onTimerDone], ["reminder-due", onReminderDue], ["live", onLive],
   ["update", onUpdateState], ["update-available", onUpdateAvailable], ["update-failed", onUpdateFailed],
   ["updated", onUpdated], ["settings", onSwitchSetting], ["settings", onUpdateSetting],
+  ["collapsed", onPanelClosed],
 ];
 
 function start() {
@@ -78,6 +79,7 @@ function start() {
   for (const [name, react] of HOST_EVENTS) listen(name, react);
   for (const [name, react] of BUS_EVENTS) bus.on(name, react);
   wireMenu();
+  document.addEventListener("keydown", onKey);
 
   initIsland();
   initIdle();

@@ -1,7 +1,9 @@
-// shortcuts: what the tray menu, the global hotkeys and the pill's own
+// shortcuts: what the tray menu, the global hotkeys, Esc and the pill's own
 // gestures (double click, wheel, the idle widget's wheel) do. Hears the host's
-// "tray" and "hotkey" and the bus's "dbl-action", "scroll-volume" and
-// "set-idle-widget" (wired at start-up).
+// "tray" and "hotkey" and the bus's "dbl-action", "scroll-volume",
+// "set-idle-widget" and "collapsed" (wired at start-up). The panel opened from
+// the keyboard takes the keyboard focus (host command keyboard_focus) and
+// gives it back when it closes.
 
 import { send } from "./bridge.js";
 import { state, setSetting } from "./store.js";
@@ -24,6 +26,8 @@ export function onTray(item) {
   else openSticky();
 }
 
+let keysTaken = false;
+
 export function onHotkey(key) {
   const m = /^app-(\d)$/.exec(String(key));
   if (m) {
@@ -38,6 +42,19 @@ export function onHotkey(key) {
   const cur = currentActivity();
   if (cur && cur.sticky) dismissActivity();
   openSticky();
+  keysTaken = true;
+  send("keyboard_focus", { take: true });
+}
+
+export function onPanelClosed() {
+  if (!keysTaken) return;
+  keysTaken = false;
+  send("keyboard_focus", { take: false });
+}
+
+// Esc closes the panel; an open menu takes it first (ui.js marks the key as used).
+export function onKey(e) {
+  if (e.key === "Escape" && !e.defaultPrevented && island.mode === "expanded") collapse(true);
 }
 
 export function onDblAction(action) {

@@ -105,7 +105,9 @@ document.addEventListener("pointerdown", (e) => {
   if (openPopup && !openPopup.owner.contains(e.target)) closeMenus();
 });
 document.addEventListener("keydown", (e) => {
-  if (e.key === "Escape") closeMenus();
+  if (e.key !== "Escape" || !openPopup) return;
+  closeMenus();
+  e.preventDefault();
 });
 document.addEventListener(
   "scroll",

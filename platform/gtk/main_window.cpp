@@ -121,7 +121,14 @@ class GtkMainWindow : public Window {
 
   Status set_focus() override {
     return app_->call([this] {
-      gtk_window_present(GTK_WINDOW(win_));
+      // The page takes the keys once the window is active.
+      if (WebKitWebView* view = app_->web_view()) gtk_widget_grab_focus(GTK_WIDGET(view));
+      // Asked with the server's time, which is after the key press that
+      // asked: a window manager that keeps windows from stealing the focus
+      // sees a request newer than anything the user did elsewhere.
+      GdkWindow* gw = gtk_widget_get_window(win_);
+      guint32 now = gw && GDK_IS_X11_WINDOW(gw) ? gdk_x11_get_server_time(gw) : GDK_CURRENT_TIME;
+      gtk_window_present_with_time(GTK_WINDOW(win_), now);
       return Status::Ok();
     });
   }

@@ -3,7 +3,9 @@ the real front end: the island on every workspace, answering hover there;
 full screen as the window manager says it, on either of two monitors, while
 a maximized window on a desktop without a panel leaves the island showing;
 no foreground app once the active window has closed; a scroll or click on
-the pill the moment the pointer arrives reaches the island, not the desktop.
+the pill the moment the pointer arrives reaches the island, not the desktop;
+the panel opened with Ctrl+Alt+Space takes the keys, closes on Esc and gives
+the keys back.
 
 With ZARVEL_E2E_SHOTS set to a folder, each step's screen is saved there."""
 import ctypes
@@ -121,7 +123,7 @@ def input_shape(display, wid):
     return out
 
 
-def test_on_every_workspace(binary):
+def test_on_every_workspace_and_the_panel_from_the_keyboard(binary):
     with harness.Desktop(window_manager=True) as desktop, Program(binary, desktop) as p:
         props = desktop.window_properties(p.wid, "_NET_WM_DESKTOP", "_NET_WM_STATE")
         for expected in ("_NET_WM_DESKTOP(CARDINAL) = 4294967295", "_NET_WM_STATE_ABOVE"):
@@ -138,6 +140,21 @@ def test_on_every_workspace(binary):
             harness.wait_until(lambda: any(m["payload"] is True for m in p.reports("hover")), 20,
                                "hover on workspace 2")
             p.shot("workspace-2-hover")
+            p.x("xdotool", "mousemove", cx, 700)
+            p.wait_island("the island at rest again", mode="idle")
+
+            p.x("xdotool", "key", "ctrl+alt+space")
+            p.wait_island("the panel open with the keyboard focus", mode="expanded", focus=True)
+            harness.wait_until(lambda: p.active() == int(p.wid), 20, "the island the active window")
+            p.shot("panel-from-the-keyboard")
+            p.x("xdotool", "key", "x")
+            harness.wait_until(lambda: any(m["key"] == "x" for m in p.reports("key")), 20, "a typed key in the page")
+            p.x("xdotool", "key", "Escape")
+            p.wait_island("the panel closed by Esc", mode="idle")
+            harness.wait_until(lambda: p.active() == editor_id, 20, "the keys back with the editor")
+            p.x("xdotool", "key", "y")
+            harness.wait_until(lambda: "key y" in editor.output(), 20, "a key typed into the editor")
+            assert not any(m["key"] == "y" for m in p.reports("key")), p.reports("key")
 
 
 def test_full_screen_is_the_window_managers_word_on_either_monitor(binary):
@@ -193,6 +210,6 @@ def test_a_scroll_or_click_the_moment_the_pointer_arrives_reaches_the_island(bin
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main([test_on_every_workspace,
+    sys.exit(harness.main([test_on_every_workspace_and_the_panel_from_the_keyboard,
                            test_full_screen_is_the_window_managers_word_on_either_monitor,
                            test_a_scroll_or_click_the_moment_the_pointer_arrives_reaches_the_island]))

@@ -150,6 +150,33 @@ test("hotkeys: the toggle opens and collapses even a pinned panel; app keys take
   assert.equal((await islandState(page)).mode, "expanded");
 });
 
+test("the panel opened from the keyboard takes the keys, closes on Esc and gives them back once", async () => {
+  const { page, host } = await openMain(fx);
+  const focus = async () => (await host.invokes("keyboard_focus")).map((i) => i.args.take);
+  await host.emit("hotkey", "toggle");
+  assert.deepEqual(await focus(), [true]);
+  await page.keyboard.press("Escape");
+  assert.equal((await islandState(page)).mode, "idle");
+  assert.deepEqual(await focus(), [true, false]);
+
+  // Opened by the pointer: no focus asked, none given back; Esc still closes it.
+  await page.evaluate(async () => (await import("/js/island.js")).expand());
+  await page.keyboard.press("Escape");
+  assert.equal((await islandState(page)).mode, "idle");
+  assert.deepEqual(await focus(), [true, false]);
+
+  // An open popup takes Esc first; the toggle closes the panel and gives the keys back.
+  await host.emit("hotkey", "toggle");
+  await page.evaluate(async () => {
+    const { popup } = await import("/js/ui.js");
+    popup(document.querySelector("#island"), () => {});
+  });
+  await page.keyboard.press("Escape");
+  assert.equal((await islandState(page)).mode, "expanded");
+  await host.emit("hotkey", "toggle");
+  assert.deepEqual(await focus(), [true, false, true, false]);
+});
+
 test("the toggle hotkey clears a sticky card before it opens the panel", async () => {
   const { page, host } = await openMain(fx);
   await page.evaluate(async () => {
