@@ -13,7 +13,6 @@ constexpr const char* kPrefix = "org.mpris.MediaPlayer2.";
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kRootIface = "org.mpris.MediaPlayer2";
 constexpr const char* kPlayerIface = "org.mpris.MediaPlayer2.Player";
-constexpr int64_t kStrayUs = 1'000'000;
 // One pass reads the same player several times (the pick, the state, the
 // artwork): one GetAll serves them all.
 constexpr int64_t kSnapshotUs = 100'000;
@@ -242,7 +241,7 @@ Result<MediaTimeline> MprisMediaSessions::timeline(const MediaSessionId& id) {
   std::optional<int64_t> now_position = integer_of(position.value().get());
   if (!now_position) return t;
 
-  Anchor seen;
+  TimelineReading seen;
   seen.position_us = *now_position;
   seen.taken_epoch_us = g_get_real_time();
   seen.track = track;
@@ -252,16 +251,9 @@ Result<MediaTimeline> MprisMediaSessions::timeline(const MediaSessionId& id) {
   seen.playback = playback(id).value_or(MediaPlayback::kStopped);
 
   auto it = anchors_.find(id);
-  bool keep = it != anchors_.end() && it->second.track == seen.track && it->second.playback == seen.playback &&
-              it->second.rate == seen.rate;
-  if (keep) {
-    const Anchor& a = it->second;
-    double expected = static_cast<double>(a.position_us);
-    if (a.playback == MediaPlayback::kPlaying) expected += static_cast<double>(seen.taken_epoch_us - a.taken_epoch_us) * a.rate;
-    keep = std::fabs(static_cast<double>(seen.position_us) - expected) <= kStrayUs;
-  }
+  const bool keep = it != anchors_.end() && reading_continues_timeline(it->second, seen);
   if (!keep) anchors_[id] = seen;
-  const Anchor& a = anchors_[id];
+  const TimelineReading& a = anchors_[id];
   t.position_us = a.position_us;
   t.last_updated_epoch_us = a.taken_epoch_us;
   return t;
