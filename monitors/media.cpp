@@ -49,29 +49,37 @@ void run_command(MediaSessions& sessions, const MediaCommand& command) {
   if (!done.ok()) append_log_line("media command failed: " + done.error());
 }
 
-void art_step(MediaWorker& w, MediaSessions& sessions, const AppHandlePtr& app, const MediaState& state) {
+// A new track or a new artwork address answers at once (null while the
+// picture is not ready); later attempts speak only when they bring it.
+void art_step(MediaWorker& w, MediaSessions& sessions, const AppHandlePtr& app, const MediaState& state,
+              const std::string& address, Clock::TimePoint now) {
+  using Art = MediaWorker::Art;
+  auto attempt = [&](bool first) {
+    std::optional<std::string> url = fetch_media_art(sessions);
+    if (url || first) emit_media_art(app, w.art_key, url);
+    w.art_next_try = now + kMediaPassWait;
+    w.art = url ? Art::kSettled : Art::kTrying;
+  };
   auto clear = [&] {
     emit_media_art(app, "", std::nullopt);
-    w.art_tries = MediaWorker::kArtCleared;
+    w.art = Art::kCleared;
   };
-  auto attempt = [&](int n) {
-    w.art_tries = n + 1;
-    std::optional<std::string> url = fetch_media_art(sessions);
-    // A new key always answers at once (null while the picture is not
-    // ready); later attempts speak only when they bring the picture.
-    if (url || n == 0) emit_media_art(app, w.art_key, url);
-    if (url) w.art_tries = MediaWorker::kArtDelivered;
-  };
-  if (state.key != w.art_key) {
+  if (state.key != w.art_key || address != w.art_address) {
     w.art_key = state.key;
+    w.art_address = address;
     if (state.has) {
-      attempt(0);
-    } else {
+      w.art_retry_until = now + kMediaArtRetryFor;
+      attempt(true);
+    } else if (w.art != Art::kCleared) {
       clear();
     }
-  } else if (state.has && w.art_tries >= 0 && w.art_tries <= 3) {
-    attempt(w.art_tries);
-  } else if (!state.has && w.art_tries != MediaWorker::kArtCleared) {
+  } else if (state.has && w.art == Art::kTrying) {
+    if (now >= w.art_retry_until) {
+      w.art = Art::kSettled;
+    } else if (now >= w.art_next_try) {
+      attempt(false);
+    }
+  } else if (!state.has && w.art != Art::kCleared) {
     clear();
   }
 }
@@ -132,7 +140,8 @@ std::optional<MediaSessionId> pick_media_session(MediaSessions& sessions) {
   return now ? now : first;
 }
 
-MediaState read_media_state(MediaSessions& sessions) {
+MediaState read_media_state(MediaSessions& sessions, std::string* art_address) {
+  if (art_address) art_address->clear();
   std::optional<MediaSessionId> id = pick_media_session(sessions);
   if (!id) return {};
   const std::string source = sessions.source_app_id(*id).value_or(std::string());
@@ -144,6 +153,7 @@ MediaState read_media_state(MediaSessions& sessions) {
   s.artist = field_or_empty(props.value().artist);
   if (s.artist.empty()) s.artist = field_or_empty(props.value().album_artist);
   s.album = field_or_empty(props.value().album);
+  if (art_address) *art_address = field_or_empty(props.value().art_address);
   if (Result<MediaTimeline> t = sessions.timeline(*id); t.ok()) {
     const MediaTimeline& tl = t.value();
     s.pos_ms = media_span_ms(tl.start_us, tl.position_us);
@@ -170,14 +180,15 @@ std::optional<std::string> fetch_media_art(MediaSessions& sessions) {
 }
 
 void media_pass(MediaWorker& w, MediaSessions& sessions, const AppHandlePtr& app,
-                const std::optional<MediaCommand>& command) {
+                const std::optional<MediaCommand>& command, Clock::TimePoint now) {
   if (command) run_command(sessions, *command);
-  MediaState state = read_media_state(sessions);
+  std::string art_address;
+  MediaState state = read_media_state(sessions, &art_address);
   if (state != w.last) {
     emit_cached(app, "media", media_state_json(state));
     w.last = state;
   }
-  art_step(w, sessions, app, state);
+  art_step(w, sessions, app, state, art_address, now);
 }
 
 void media_session_loop(Receiver<MediaCommand>& commands, const AppHandlePtr& app, MediaSessions& sessions,
@@ -192,7 +203,7 @@ void media_session_loop(Receiver<MediaCommand>& commands, const AppHandlePtr& ap
   for (;;) {
     std::optional<MediaCommand> command = commands.recv_timeout(kMediaPassWait);
     if (!command && commands.disconnected()) return;
-    media_pass(worker, sessions, app, command);
+    media_pass(worker, sessions, app, command, clock.now());
   }
 }
 

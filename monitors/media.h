@@ -63,7 +63,9 @@ std::optional<MediaSessionId> pick_media_session(MediaSessions& sessions);
 bool session_is_playing(MediaSessions& sessions, const MediaSessionId& id);
 
 // The state as it reads now; the empty state when nothing can be shown.
-MediaState read_media_state(MediaSessions& sessions);
+// `art_address`, when given, gets the shown session's artwork address
+// (empty when it has none).
+MediaState read_media_state(MediaSessions& sessions, std::string* art_address = nullptr);
 
 // The MIME type given to artwork whose bytes are of no known image kind.
 inline constexpr const char* kDefaultArtMime = "image/jpeg";
@@ -72,22 +74,27 @@ inline constexpr uint64_t kMediaArtByteLimit = 10'000'000;
 // nothing when there is none, it is empty or over the limit.
 std::optional<std::string> fetch_media_art(MediaSessions& sessions);
 
+inline constexpr std::chrono::milliseconds kMediaPassWait{400};
+// A picture that is not ready when its track or address appears is fetched
+// again for this long, at most once per pass wait: players publish the
+// artwork a moment after the track, and commands add passes.
+inline constexpr std::chrono::seconds kMediaArtRetryFor{5};
+
 // What the worker keeps between passes.
 struct MediaWorker {
   MediaState last;
   std::string art_key;
-  // Attempts made for `art_key`; kArtDelivered and kArtCleared end them.
-  int art_tries = 0;
-  static constexpr int kArtDelivered = 99;
-  static constexpr int kArtCleared = 100;
+  std::string art_address;  // the session's artwork address when `art_key`'s picture was asked for
+  enum class Art { kTrying, kSettled, kCleared } art = Art::kSettled;
+  Clock::TimePoint art_retry_until{};  // kTrying: the last time to try
+  Clock::TimePoint art_next_try{};
 };
-
-inline constexpr std::chrono::milliseconds kMediaPassWait{400};
 inline constexpr std::chrono::seconds kMediaManagerRetry{5};
 
-// One pass: the command (if one arrived), then the state and the artwork.
+// One pass at `now`: the command (if one arrived), then the state and the
+// artwork.
 void media_pass(MediaWorker& worker, MediaSessions& sessions, const AppHandlePtr& app,
-                const std::optional<MediaCommand>& command);
+                const std::optional<MediaCommand>& command, Clock::TimePoint now);
 
 // Reaches the session manager (retrying every 5 s, with a log line per
 // failure), then passes until every sender of `commands` is gone.

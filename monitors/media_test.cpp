@@ -15,6 +15,8 @@
 namespace zarvel {
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::vector<uint8_t> kPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
 
 TEST(MediaAppName, known_players_first_then_the_ids_last_part) {
@@ -124,7 +126,11 @@ class MediaPassTest : public ::testing::Test {
   MediaPassTest() { clear_event_cache_for_testing(); }
   ~MediaPassTest() override { clear_event_cache_for_testing(); }
 
-  void pass(std::optional<MediaCommand> command = std::nullopt) { media_pass(worker, sessions, app, command); }
+  // A pass, then the time to the next one as the worker waits it.
+  void pass(std::optional<MediaCommand> command = std::nullopt) {
+    media_pass(worker, sessions, app, command, now);
+    now += kMediaPassWait;
+  }
   std::vector<EmittedEvent> events() { return app->emitted_snapshot(); }
   FakeMediaSession& play(const char* title) {
     FakeMediaSession& p = sessions.by_id.count("p") ? sessions.by_id["p"] : sessions.add("p");
@@ -135,6 +141,7 @@ class MediaPassTest : public ::testing::Test {
 
   FakeMediaSessions sessions;
   MediaWorker worker;
+  Clock::TimePoint now{};
   std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
   LogCapture log;
 };
@@ -173,12 +180,12 @@ TEST_F(MediaPassTest, a_new_track_sends_media_then_its_artwork_and_later_only_ch
   EXPECT_EQ(ev[4].payload, R"({"key":"","url":null})");
 }
 
-TEST_F(MediaPassTest, artwork_not_ready_is_tried_three_more_times_and_only_success_speaks) {
+TEST_F(MediaPassTest, artwork_not_ready_is_tried_for_five_seconds_and_only_success_speaks) {
   play("One");
-  pass();  // attempt 0: null at once
-  pass();  // attempt 1: nothing
+  pass();  // the first attempt: null at once
+  pass();  // nothing
   sessions.by_id["p"].artwork = std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'};
-  pass();  // attempt 2: the picture
+  pass();  // the picture
   pass();
   auto art = app->payloads_of("media-art");
   ASSERT_EQ(art.size(), 2u);
@@ -186,11 +193,38 @@ TEST_F(MediaPassTest, artwork_not_ready_is_tried_three_more_times_and_only_succe
   EXPECT_EQ(Json::parse(art[1])["url"], "data:image/gif;base64,R0lGODlh");
   EXPECT_EQ(sessions.artwork_reads, 3);
 
-  play("Two");  // a picture that never comes: four attempts, then rest
+  play("Two");  // a picture that never comes: a try per pass wait for five seconds, then rest
   sessions.by_id["p"].artwork = std::nullopt;
-  for (int i = 0; i < 6; ++i) pass();
+  for (int i = 0; i < 20; ++i) pass();
   EXPECT_EQ(app->payloads_of("media-art").size(), 3u);
-  EXPECT_EQ(sessions.artwork_reads, 3 + 4);
+  EXPECT_EQ(sessions.artwork_reads, 3 + 5000 / 400 + 1);
+}
+
+// A player may publish its track at once and its artwork address a moment
+// later, while commands add passes; and it may change the picture of a
+// track that stays.
+TEST_F(MediaPassTest, a_late_or_changed_artwork_address_is_fetched) {
+  FakeMediaSession& p = play("One");
+  pass();
+  for (int i = 1; i <= 6; ++i) {  // commands in quick succession add passes
+    media_pass(worker, sessions, app, MediaCommand{MediaAction::kPlayPause, 0}, Clock::TimePoint{} + i * 50ms);
+  }
+  EXPECT_EQ(sessions.artwork_reads, 1);  // extra passes fetch nothing more
+  for (int i = 0; i < 3; ++i) pass();
+  p.properties->art_address = "file:///covers/one.png";
+  p.artwork = kPng;
+  pass();
+  auto art = app->payloads_of("media-art");
+  ASSERT_EQ(art.size(), 2u);
+  EXPECT_EQ(Json::parse(art[1]), (Json{{"key", "One|Artist|Spotify"}, {"url", "data:image/png;base64,iVBORw0KGgoAAAAA"}}));
+
+  for (int i = 0; i < 30; ++i) pass();  // long after the retries ended
+  p.properties->art_address = "file:///covers/one-large.gif";
+  p.artwork = std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'};
+  pass();
+  art = app->payloads_of("media-art");
+  ASSERT_EQ(art.size(), 3u);
+  EXPECT_EQ(Json::parse(art[2]), (Json{{"key", "One|Artist|Spotify"}, {"url", "data:image/gif;base64,R0lGODlh"}}));
 }
 
 TEST_F(MediaPassTest, artwork_type_comes_from_its_bytes_and_its_size_is_bounded) {

@@ -30,6 +30,9 @@ struct MediaProperties {
   std::optional<std::string> artist;
   std::optional<std::string> album_artist;
   std::optional<std::string> album;
+  // Where the player publishes its artwork (a URL); it may come after the
+  // rest of a track's metadata.
+  std::optional<std::string> art_address;
 };
 
 // Each field is nothing when it cannot be read. `last_updated_epoch_us` is

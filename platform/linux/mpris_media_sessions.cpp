@@ -209,6 +209,7 @@ Result<MediaProperties> MprisMediaSessions::properties(const MediaSessionId& id)
   p.artist = text_or_list(lookup(m, "xesam:artist").get()).value_or("");
   p.album_artist = text_or_list(lookup(m, "xesam:albumArtist").get()).value_or("");
   p.album = text_or_list(lookup(m, "xesam:album").get()).value_or("");
+  p.art_address = string_of(lookup(m, "mpris:artUrl").get());
   return p;
 }
 
