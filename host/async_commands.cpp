@@ -11,7 +11,6 @@
 #include "desk/web_fetch.h"
 #include "host/command_args.h"
 #include "host/exit.h"
-#include "host/installed_copy.h"
 #include "host/log.h"
 #include "platform/json.h"
 #include "platform/services.h"
@@ -116,10 +115,6 @@ Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& 
   });
 }
 
-Result<TaskBody> app_installed_task(const PlatformServices& env, const Invoke&) {
-  return TaskBody([&env]() -> Result<OrderedJson> { return OrderedJson(app_is_installed(*env.os, *env.processes)); });
-}
-
 }  // namespace
 
 TaskPreparer async_command_task(const PlatformServices& env, std::string_view command) {
@@ -132,7 +127,6 @@ TaskPreparer async_command_task(const PlatformServices& env, std::string_view co
   if (command == "apps_list") prepare = apps_list_task;
   if (command == "app_icons") prepare = app_icons_task;
   if (command == "update_install") prepare = update_install_task;
-  if (command == "app_installed") prepare = app_installed_task;
   if (!prepare) return nullptr;
   return [&env, prepare](const Invoke& invoke) { return prepare(env, invoke); };
 }

@@ -1,4 +1,4 @@
-// The eight asynchronous commands: how each task reads its arguments and
+// The seven asynchronous commands: how each task reads its arguments and
 // which body it hands to the blocking pool, with the reply's JSON form.
 //
 // Threads: the preparers run on a pool thread (tasks.h).

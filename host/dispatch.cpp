@@ -13,6 +13,7 @@
 #include "host/cursor.h"
 #include "host/exit.h"
 #include "host/inline_commands.h"
+#include "host/installed_copy.h"
 #include "host/keyboard_focus.h"
 #include "monitors/meeting.h"
 #include "platform/json.h"
@@ -78,6 +79,8 @@ void launch_target_found(const PlatformServices& env, const Invoke& invoke) {
   invoke.resolve(Json(env.apps->found(target.value())));
 }
 
+void app_installed(const PlatformServices& env, const Invoke& invoke) { INSTALLED_COPY.answer(env, invoke); }
+
 void start_task(const PlatformServices& env, const Invoke& invoke) {
   spawn_async_command(invoke, async_command_task(env, invoke.command()));
 }
@@ -122,8 +125,8 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"app_icons", start_task},
       {"http_get", start_task},
       {"update_install", start_task},
-      // Asks the package manager, which takes a moment (installed_copy.h).
-      {"app_installed", start_task},
+      // Found out once per process (installed_copy.h).
+      {"app_installed", app_installed},
   };
   return table;
 }

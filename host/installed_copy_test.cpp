@@ -2,71 +2,83 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <chrono>
 
+#include "host/test_services.h"
 #include "platform/fake/fake_os.h"
-#include "platform/fake/fake_process.h"
-#include "platform/fake/test_files.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/fake/fake_package_files.h"
 
 namespace zarvel {
 namespace {
 
-TEST(InstalledCopy, only_a_yes_from_the_package_manager_counts_as_installed) {
+TEST(InstalledCopy, only_an_executable_a_package_owns_counts_as_installed) {
   struct Case {
     const char* name;
-    std::optional<int> exit_code;
-    std::optional<std::string> start_failure;
+    std::optional<std::string> exe;
+    std::optional<std::string> database_error;
     bool installed;
   };
   const std::vector<Case> cases = {
-      {"owned", 0, std::nullopt, true},
-      {"not owned", 1, std::nullopt, false},
-      {"dpkg failed", 2, std::nullopt, false},
-      {"no answer in time", std::nullopt, std::nullopt, false},
-      {"no dpkg on this system", 0, "No such file or directory", false},
+      {"owned", "/usr/lib/zarvel notch/zarvel-vurev", std::nullopt, true},
+      {"not owned", "/home/u/apps [old]/zarvel-vurev", std::nullopt, false},
+      {"no package database", "/usr/lib/zarvel notch/zarvel-vurev", "no dpkg", false},
+      {"no known path", std::nullopt, std::nullopt, false},
   };
   for (const auto& c : cases) {
     FakeOs os;
-    os.exe = "/usr/lib/zarvel notch/zarvel-vurev";
-    FakeProcessLauncher processes;
-    processes.exit_code = c.exit_code;
-    processes.fail_with = c.start_failure;
-    EXPECT_EQ(app_is_installed(os, processes), c.installed) << c.name;
-    ASSERT_EQ(processes.spawned.size(), 1u) << c.name;
-    EXPECT_EQ(processes.spawned[0].program, "dpkg");
-    EXPECT_EQ(processes.spawned[0].args, (std::vector<std::string>{"-S", "/usr/lib/zarvel notch/zarvel-vurev"}));
+    os.exe = c.exe;
+    FakePackageFiles packages;
+    packages.owned = {"/usr/lib/zarvel notch/zarvel-vurev"};
+    packages.fails = c.database_error;
+    EXPECT_EQ(app_is_installed(os, packages), c.installed) << c.name;
+    EXPECT_EQ(packages.asked(), c.exe ? 1 : 0) << c.name;
   }
 }
 
-TEST(InstalledCopy, a_program_without_a_known_path_is_portable_and_asks_nobody) {
-  FakeOs os;
-  os.exe.reset();
-  FakeProcessLauncher processes;
-  EXPECT_FALSE(app_is_installed(os, processes));
-  EXPECT_TRUE(processes.spawned.empty());
-}
+class InstalledCopyDispatch : public HostTest {
+ protected:
+  ~InstalledCopyDispatch() override { fakes.packages.release(); }  // a failed test leaves no check waiting
+};
 
-TEST(InstalledCopy, pattern_characters_of_the_path_are_taken_literally) {
-  EXPECT_EQ(dpkg_literal_path("/opt/apps [old]/z*v?\\x"), "/opt/apps \\[old]/z\\*v\\?\\\\x");
-  EXPECT_EQ(dpkg_literal_path("/usr/bin/zarvel-vurev"), "/usr/bin/zarvel-vurev");
-}
-
-// Against the machine's own dpkg: files of Debian's packages are owned,
-// a copy in a temporary folder is not, and a path that reads as a pattern
-// for dpkg's own program does not borrow its owner.
-TEST(InstalledCopy, asks_the_real_package_manager) {
-  TempDir dir;
-  const std::string copy = (dir.path() / "zarvel-vurev").string();
-  std::ofstream(copy) << "a portable copy";
-  auto launcher = make_posix_spawn_launcher();
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"/usr/bin/dpkg", true}, {"/usr/bin/[", true}, {"/usr/bin/d*g", false}, {copy, false}};
-  for (const auto& [path, installed] : cases) {
-    FakeOs os;
-    os.exe = path;
-    EXPECT_EQ(app_is_installed(os, *launcher), installed) << path;
+// A burst of calls while the package database is slow: one check, no pool
+// thread held by the callers that wait for it, every caller answered.
+TEST_F(InstalledCopyDispatch, a_burst_is_answered_from_one_check_that_holds_up_nothing_else) {
+  os.exe = "/usr/bin/zarvel-vurev";
+  fakes.packages.owned = {"/usr/bin/zarvel-vurev"};
+  fakes.packages.hold();
+  std::vector<FakeInvoke> calls;
+  for (int i = 0; i < 300; ++i) {
+    calls.push_back(make_fake_invoke("app_installed", Json::object(), app));
+    ASSERT_TRUE(dispatch_command(env, calls.back().invoke));
   }
+  fakes.packages.wait_asked(1);
+  auto other = make_fake_invoke("http_get", Json{{"url", "https://example.invalid/"}}, app);
+  ASSERT_TRUE(dispatch_command(env, other.invoke));
+  EXPECT_TRUE(await_answer(other.resolver));  // while the check still waits
+  EXPECT_FALSE(calls.front().resolver->answered());
+
+  fakes.packages.release();
+  for (auto& call : calls) {
+    ASSERT_TRUE(await_answer(call.resolver));
+    EXPECT_EQ(call.resolver->value(), Json(true));
+  }
+  auto later = make_fake_invoke("app_installed", Json::object(), app);
+  ASSERT_TRUE(dispatch_command(env, later.invoke));
+  EXPECT_TRUE(later.resolver->answered());  // from the result, on the caller's thread
+  EXPECT_EQ(later.resolver->value(), Json(true));
+  EXPECT_EQ(fakes.packages.asked(), 1);
+}
+
+TEST_F(InstalledCopyDispatch, a_check_that_fails_to_read_answers_portable_for_good) {
+  os.exe = "/usr/bin/zarvel-vurev";
+  fakes.packages.fails = "no dpkg";
+  for (int i = 0; i < 2; ++i) {
+    auto call = make_fake_invoke("app_installed", Json::object(), app);
+    ASSERT_TRUE(dispatch_command(env, call.invoke));
+    ASSERT_TRUE(await_answer(call.resolver));
+    EXPECT_EQ(call.resolver->value(), Json(false));
+  }
+  EXPECT_EQ(fakes.packages.asked(), 1);
 }
 
 }  // namespace

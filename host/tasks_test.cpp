@@ -13,16 +13,6 @@
 namespace zarvel {
 namespace {
 
-// Waits (without sleeping) until the invoke has its answer.
-// Waits for the pool's thread to answer. The deadline only bounds a broken
-// pool; a loaded machine may take a while to schedule the worker.
-bool await_answer(const std::shared_ptr<FakeResolver>& r) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!r->answered() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return r->answered();
-}
-
 class TasksTest : public HostTest {
  protected:
   static TaskPreparer body(std::function<Result<OrderedJson>()> fn) {
@@ -162,18 +152,6 @@ TEST_F(TasksTest, argument_errors_come_from_the_task_before_any_body) {
     const std::string prefix = std::string("invalid args `") + c.key + "` for command `" + c.command + "`: ";
     EXPECT_EQ(call.resolver->error_text().rfind(prefix, 0), 0u) << call.resolver->error_text();
   }
-}
-
-TEST_F(TasksTest, app_installed_answers_from_the_pool_with_the_package_managers_word) {
-  os.exe = "/usr/bin/zarvel-vurev";
-  for (const auto& [exit_code, installed] : {std::pair{0, true}, std::pair{1, false}}) {
-    processes.exit_code = exit_code;
-    auto call = make_fake_invoke("app_installed", Json::object(), app);
-    ASSERT_TRUE(dispatch_command(env, call.invoke));
-    ASSERT_TRUE(await_answer(call.resolver));
-    EXPECT_EQ(call.resolver->value(), Json(installed)) << exit_code;
-  }
-  EXPECT_EQ(processes.spawned.back().args, (std::vector<std::string>{"-S", "/usr/bin/zarvel-vurev"}));
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "host/dispatch.h"
 #include "host/event_cache.h"
 #include "host/exit.h"
+#include "host/installed_copy.h"
 #include "host/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_platform.h"
@@ -16,12 +21,22 @@
 
 namespace zarvel {
 
+// Waits for a pool thread to answer the invoke. The deadline only bounds a
+// broken pool; a loaded machine may take a while to schedule the worker.
+inline bool await_answer(const std::shared_ptr<FakeResolver>& r) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!r->answered() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return r->answered();
+}
+
 class HostTest : public ::testing::Test {
  protected:
   HostTest() {
     clear_event_cache_for_testing();
     AUDIO_COMMAND_TX.reset_for_testing();
     MEDIA_COMMAND_TX.reset_for_testing();
+    INSTALLED_COPY.reset_for_testing();
     SYS_DETAIL = false;
     ALWAYS_ON_TOP = true;
     DRAG_CAPTURE = false;

@@ -35,6 +35,7 @@
 #include "platform/media_sessions.h"
 #include "platform/notification_source.h"
 #include "platform/os.h"
+#include "platform/package_files.h"
 #include "platform/png_codec.h"
 #include "platform/pointer_input.h"
 #include "platform/privileges.h"
@@ -51,6 +52,7 @@ struct PlatformServices {
   Clock* clock = nullptr;
   ProcessLauncher* processes = nullptr;
   Os* os = nullptr;
+  PackageFiles* packages = nullptr;
   PngCodec* png = nullptr;
   HttpClient* http = nullptr;
   Registry* registry = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/fake/fake_media_sessions.h"
 #include "platform/fake/fake_notification_source.h"
 #include "platform/fake/fake_os.h"
+#include "platform/fake/fake_package_files.h"
 #include "platform/fake/fake_png_codec.h"
 #include "platform/fake/fake_pointer_input.h"
 #include "platform/fake/fake_process.h"
@@ -37,6 +38,7 @@ struct FakePlatform {
   FakeClock clock;
   FakeProcessLauncher processes;
   FakeOs os;
+  FakePackageFiles packages;
   FakePngCodec png;
   FakeHttpClient http;
   FakeRegistry registry;
@@ -71,6 +73,7 @@ struct FakePlatform {
     s.clock = &clock;
     s.processes = &processes;
     s.os = &os;
+    s.packages = &packages;
     s.png = &png;
     s.http = &http;
     s.registry = &registry;

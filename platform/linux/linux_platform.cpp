@@ -10,6 +10,7 @@
 #include "platform/linux/backlight_setter.h"
 #include "platform/linux/bluez_devices.h"
 #include "platform/linux/camera_use.h"
+#include "platform/linux/dpkg_package_files.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/mpris_media_sessions.h"
 #include "platform/linux/notification_monitor.h"
@@ -79,6 +80,7 @@ LinuxPlatform::LinuxPlatform() {
   s.clock = make_steady_clock().release();
   s.processes = make_posix_spawn_launcher().release();
   s.os = make_linux_os().release();
+  s.packages = new DpkgPackageFiles();
   s.png = make_libpng_codec().release();
   s.http = make_curl_http_client().release();
   s.registry = make_file_registry().release();
