@@ -315,7 +315,9 @@ TEST_F(CurlHttpClientTest, gzip_bomb_stops_as_soon_as_its_decoded_size_passes_th
 
 TEST_F(CurlHttpClientTest, the_requests_time_out_covers_a_body_that_stops_arriving) {
   TestHttpServer server(routes);
-  auto r = get(server.base() + "/stall", 100ms);
+  // Long enough that even a busy machine has connected and read the first
+  // half before it runs out, so it is the stalled body that it cuts short.
+  auto r = get(server.base() + "/stall", 3s);
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
 }

@@ -35,7 +35,7 @@ class DragSource(harness.GtkClient):
         subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.desktop.display),
                        check=True)
 
-    def drag_to(self, x, y, hover_until=None, timeout=20, steps=12):
+    def drag_to(self, x, y, hover_until=None, timeout=60, steps=12):
         """Presses on the square, moves to (x, y) in screen pixels with the
         button held, hovers there until `hover_until()` is true (the target
         has seen the drag), then releases."""
@@ -44,7 +44,7 @@ class DragSource(harness.GtkClient):
         self._xdotool("mousedown", 1)
         # Past GTK's drag threshold first, so the drag begins at the source.
         self._xdotool("mousemove", sx + 12, sy + 12)
-        harness.wait_until(lambda: "begin" in self.output(), 20, "the drag to begin")
+        harness.wait_until(lambda: "begin" in self.output(), 60, "the drag to begin")
         for i in range(1, steps + 1):
             self._xdotool("mousemove", "--sync", sx + (x - sx) * i // steps, sy + (y - sy) * i // steps)
         if hover_until:
@@ -63,7 +63,7 @@ class DragSource(harness.GtkClient):
             harness.wait_until(seen, timeout, "the target to see the drag", interval=0.1)
         self._xdotool("mouseup", 1)
 
-    def wait_end(self, timeout=20):
+    def wait_end(self, timeout=60):
         """"end", or "failed <reason>" when the target refused the drop."""
         def done():
             return next((line for line in self.output() if line == "end" or line.startswith("failed")), None)

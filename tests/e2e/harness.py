@@ -169,7 +169,7 @@ class Desktop:
                                            stderr=subprocess.DEVNULL))
         # The compositor's first paint races the first test window; tests
         # that read pixels poll the screen until it settles.
-        wait_until(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0, 20,
+        wait_until(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0, 60,
                    "the X server")
         if self.window_manager:
             self.procs.append(subprocess.Popen(
@@ -222,7 +222,7 @@ class Desktop:
             ids = r.stdout.split()
             return ids[0] if ids else None
 
-        return wait_until(find, 30, f"a visible window named {name!r}")
+        return wait_until(find, 60, f"a visible window named {name!r}")
 
     def window_properties(self, wid, *names, length=1024):
         """xprop's text for the given properties of window `wid`, each read
@@ -342,7 +342,7 @@ class PulseServer:
              "-L", "module-native-protocol-unix", "-L", "module-null-sink sink_name=speaker",
              "-L", "module-null-source source_name=mic"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: self.pactl("info", check=False).returncode == 0, 20, "the sound server")
+        wait_until(lambda: self.pactl("info", check=False).returncode == 0, 60, "the sound server")
         self.pactl("set-default-source", "mic")
         self.pactl("set-sink-volume", "speaker", "50%")
         return self

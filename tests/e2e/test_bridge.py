@@ -22,12 +22,16 @@ afterLoad(async () => {
   const seen = [];
   const unlisten = await api.event.listen('zarvel-test', (e) => seen.push([e.event, e.payload]));
   r.emitted = await api.core.invoke('zarvel_test_emit', { name: 'zarvel-test', count: 200 });
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + 60000;
   while (seen.length < 200 && Date.now() < deadline) await new Promise((ok) => setTimeout(ok, 20));
   r.events = seen;
   unlisten();
+  // A second listener hears the next event: by then the first would have.
+  let hear;
+  const heard = new Promise((ok) => { hear = ok; });
+  await api.event.listen('zarvel-test', () => hear());
   await api.core.invoke('zarvel_test_emit', { name: 'zarvel-test', count: 1 });
-  await new Promise((ok) => setTimeout(ok, 100));
+  await heard;
   r.afterUnlisten = seen.length;
   const missing = await fetch('/no/such/file.js');
   r.missing = missing.status;
@@ -38,7 +42,8 @@ afterLoad(async () => {
   const blocked = new Promise((ok) => document.addEventListener('securitypolicyviolation',
     (e) => ok(e.effectiveDirective), { once: true }));
   fetch('http://127.0.0.1:9/').catch(() => {});
-  r.blocked = await Promise.race([blocked, new Promise((ok) => setTimeout(() => ok('not blocked'), 5000))]);
+  // The deadline only guards a page that lets the request through.
+  r.blocked = await Promise.race([blocked, new Promise((ok) => setTimeout(() => ok('not blocked'), 60000))]);
   report('done', r);
   await api.core.invoke('zarvel_test_exit');
 });

@@ -73,12 +73,12 @@ def test_text_from_xclip_is_listed_and_copied_back(binary):
             try:
                 run.wait_message("rows")
                 owners.append(put_on_clipboard(env, FIRST))
-                listed = harness.wait_until(lambda: rows_listed(run, FIRST), 30, "the first text in the panel")
+                listed = harness.wait_until(lambda: rows_listed(run, FIRST), 60, "the first text in the panel")
                 assert listed["elements"] == 0, listed
                 owners.append(put_on_clipboard(env, SECOND))
-                harness.wait_until(lambda: rows_listed(run, FIRST, SECOND), 30, "both texts in the panel")
-                run.wait_message("copied", timeout=30)
-                harness.wait_until(lambda: clipboard_text(env) == FIRST, 30, "the first text back on the clipboard")
+                harness.wait_until(lambda: rows_listed(run, FIRST, SECOND), 60, "both texts in the panel")
+                run.wait_message("copied", timeout=60)
+                harness.wait_until(lambda: clipboard_text(env) == FIRST, 60, "the first text back on the clipboard")
             finally:
                 run.stop()
         finally:

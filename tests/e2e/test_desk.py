@@ -114,7 +114,7 @@ def test_downloads_and_app_launch(binary):
             launched = run.wait_message("launched")
             missing = run.wait_message("missing")
             default_icons = run.wait_message("default-icons")
-            argv = harness.wait_until(lambda: os.path.exists(probe + ".out") and open(probe + ".out").read(), 20,
+            argv = harness.wait_until(lambda: os.path.exists(probe + ".out") and open(probe + ".out").read(), 60,
                                       "the started app's arguments")
 
             partial = os.path.join(downloads, "big.iso.part")
@@ -125,10 +125,10 @@ def test_downloads_and_app_launch(binary):
             with open(partial, "ab") as f:
                 f.write(b"x" * 5000)
             harness.wait_until(downloads_seen(run, lambda items: len(items) == 1 and items[0]["size"] == 6000
-                                              and items[0]["speed"] > 0), 20, "the download's speed")
+                                              and items[0]["speed"] > 0), 60, "the download's speed")
             os.rename(partial, os.path.join(downloads, "big.iso"))
-            done = run.wait_message("download-done", timeout=20)["payload"]
-            harness.wait_until(downloads_seen(run, lambda items: items == []), 20, "the emptied list")
+            done = run.wait_message("download-done", timeout=60)["payload"]
+            harness.wait_until(downloads_seen(run, lambda items: items == []), 60, "the emptied list")
 
             dropped = os.path.join(session.root, "dropped file #1.txt")
             open(dropped, "w").close()
@@ -137,34 +137,34 @@ def test_downloads_and_app_launch(binary):
                 source.drag_to(x + 360, y + 20, hover_until=lambda: of_kind(run, "page-dragenter"))
                 dragged = source.wait_end()
             drop = harness.wait_until(lambda: [m["payload"] for m in of_kind(run, "file-drag")
-                                               if m["payload"]["kind"] == "drop"], 20, "the file-drag drop")
+                                               if m["payload"]["kind"] == "drop"], 60, "the file-drag drop")
 
             island = (x + 360, y + 20)
             with DropTarget(desktop) as target:
                 # The window takes the click only once the pointer poller has
                 # seen the pointer over the island.
                 xdotool(desktop, "mousemove", *island)
-                harness.wait_until(lambda: [m for m in of_kind(run, "hover") if m["payload"]], 20, "the hover")
+                harness.wait_until(lambda: [m for m in of_kind(run, "hover") if m["payload"]], 60, "the hover")
                 xdotool(desktop, "mousedown", 1)
-                harness.wait_until(lambda: of_kind(run, "shelf-drag"), 20, "the drag out to start")
+                harness.wait_until(lambda: of_kind(run, "shelf-drag"), 60, "the drag out to start")
                 tx, ty = target.centre()
                 for i in range(1, 9):
                     xdotool(desktop, "mousemove", "--sync", island[0] + (tx - island[0]) * i // 8,
                             island[1] + (ty - island[1]) * i // 8)
                 answer_to_last_move(desktop, target, tx, ty)
                 xdotool(desktop, "mouseup", 1)
-                harness.wait_until(lambda: len(of_kind(run, "shelf-drag-end")) == 1, 20, "the dropped drag's end")
-                dropped_out = harness.wait_until(target.drops, 20, "the drop on the other client")
+                harness.wait_until(lambda: len(of_kind(run, "shelf-drag-end")) == 1, 60, "the dropped drag's end")
+                dropped_out = harness.wait_until(target.drops, 60, "the drop on the other client")
 
                 hovers = len(of_kind(run, "hover"))
                 xdotool(desktop, "mousemove", *island)
-                harness.wait_until(lambda: [m for m in of_kind(run, "hover")[hovers:] if m["payload"]], 20,
+                harness.wait_until(lambda: [m for m in of_kind(run, "hover")[hovers:] if m["payload"]], 60,
                                    "the second hover")
                 xdotool(desktop, "mousedown", 1)
-                harness.wait_until(lambda: len(of_kind(run, "shelf-drag")) == 2, 20, "the second drag out")
+                harness.wait_until(lambda: len(of_kind(run, "shelf-drag")) == 2, 60, "the second drag out")
                 xdotool(desktop, "mousemove", "--sync", island[0] + 40, island[1] + 200)
                 xdotool(desktop, "key", "Escape")
-                harness.wait_until(lambda: len(of_kind(run, "shelf-drag-end")) == 2, 20, "the cancelled drag's end")
+                harness.wait_until(lambda: len(of_kind(run, "shelf-drag-end")) == 2, 60, "the cancelled drag's end")
                 xdotool(desktop, "mouseup", 1)
             ends = [m["payload"] for m in of_kind(run, "shelf-drag-end")]
         finally:

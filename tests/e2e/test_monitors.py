@@ -24,8 +24,11 @@ afterLoad(async () => {
   const api = window.__ZARVEL__;
   const invoke = (cmd, args) => api.core.invoke(cmd, args);
   let paused = false, seeked = false;
+  // As the Music panel: only a loaded track (one with a length) is
+  // commanded; a player may announce itself before it has opened the file,
+  // and drops a seek made then.
   const react = async (name, p) => {
-    if (name !== 'media' || !p.has) return;
+    if (name !== 'media' || !p.has || !(p.dur_ms > 0)) return;
     if (p.playing && !paused) {
       paused = true;
       report('command', { result: await invoke('media_cmd', { action: 'play_pause' }) });
@@ -95,7 +98,7 @@ class Peers:
 
     def wait_name(self, system, name):
         harness.wait_until(lambda: name in (self.call(system, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus.ListNames") or ""), 20, name)
+                                                      "org.freedesktop.DBus.ListNames") or ""), 60, name)
 
     def player_property(self, name):
         return self.call(False, "org.mpris.MediaPlayer2.mpv", "/org/mpris/MediaPlayer2",
@@ -119,7 +122,7 @@ def events(run, name):
     return [m["payload"] for m in run.messages() if m.get("kind") == "event" and m["event"] == name]
 
 
-def wait_event(run, name, predicate, what, timeout=30):
+def wait_event(run, name, predicate, what, timeout=60):
     return harness.wait_until(lambda: next((p for p in events(run, name) if predicate(p)), None), timeout, what)
 
 
@@ -168,7 +171,7 @@ def test_what_plays_notifies_connects_and_meets_reaches_the_page(binary):
                 assert meeting.get("ok", "x") is None, meeting
                 # Pressed in order, released in reverse.
                 chord = [("KeyPress", "Alt_L"), ("KeyPress", "a"), ("KeyRelease", "a"), ("KeyRelease", "Alt_L")]
-                harness.wait_until(lambda: key_events(xev_log) == chord, 10, "Alt+A in the meeting window")
+                harness.wait_until(lambda: key_events(xev_log) == chord, 60, "Alt+A in the meeting window")
 
                 # Media: title and artwork, then the player obeys pause and seek.
                 wait_event(run, "media", lambda p: p["title"] == "Zarvel Tone" and p["playing"], "the tone playing")
@@ -177,13 +180,13 @@ def test_what_plays_notifies_connects_and_meets_reaches_the_page(binary):
                                  "its artwork")
                 assert art["url"].startswith("data:image/png;base64,"), art
                 wait_event(run, "media", lambda p: p["title"] == "Zarvel Tone" and not p["playing"], "paused")
-                harness.wait_until(lambda: '"Paused"' in peers.player_property("PlaybackStatus"), 10, "mpv paused")
+                harness.wait_until(lambda: '"Paused"' in peers.player_property("PlaybackStatus"), 60, "mpv paused")
                 wait_event(run, "media", lambda p: not p["playing"] and 4000 <= p["pos_ms"] <= 6000, "seeked")
 
                 def position_us():
                     text = peers.player_property("Position").split()
                     return int(text[-1]) if text and text[-1].lstrip("-").isdigit() else -1
-                harness.wait_until(lambda: 4_000_000 <= position_us() <= 6_000_000, 10, "mpv at about 5 s")
+                harness.wait_until(lambda: 4_000_000 <= position_us() <= 6_000_000, 60, "mpv at about 5 s")
 
                 # Notifications: notify-send's texts and icon arrive as "notif".
                 status = wait_event(run, "notif-status", lambda p: True, "notif-status")
@@ -198,7 +201,7 @@ def test_what_plays_notifies_connects_and_meets_reaches_the_page(binary):
                 wait_event(run, "bt", lambda p: p == {"devices": [DEVICE[1]]}, "the connected device")
                 peers.call(True, "org.bluez", "/", "org.bluez.Mock.DisconnectDevice", "string:hci0",
                            f"string:{DEVICE[0]}")
-                wait_event(run, "bt", lambda p: p == {"devices": []}, "the device gone", timeout=15)
+                wait_event(run, "bt", lambda p: p == {"devices": []}, "the device gone")
                 errors = [m for m in run.messages() if m.get("kind") == "error"]
                 assert not errors, errors
             except AssertionError:

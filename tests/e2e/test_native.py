@@ -59,7 +59,7 @@ def events(run):
     return [(m["event"], m["payload"]) for m in run.messages() if m.get("kind") == "event"]
 
 
-def wait_event(run, event, payload, what, timeout=20):
+def wait_event(run, event, payload, what, timeout=60):
     harness.wait_until(lambda: (event, payload) in events(run), timeout, what)
 
 
@@ -92,13 +92,13 @@ def test_clicks_hover_near_and_hotkeys(binary):
             xdotool(desktop, "mousemove", x + 100, y + 300)
             wait_event(run, "hover", False, "hover going false")
             xdotool(desktop, "click", 1)
-            harness.wait_until(lambda: below.presses() == 1, 20, "the press in the window below")
+            harness.wait_until(lambda: below.presses() == 1, 60, "the press in the window below")
             assert len([m for m in run.messages() if m.get("kind") == "page-press"]) == 1
 
             # The window's place is kept between requests: a move by another
             # client must reach it, or the window would stay where it was put.
             xdotool(desktop, "windowmove", "--sync", desktop.window_id("zarvel notch"), x + 40, y + 200)
-            harness.wait_until(lambda: desktop.window_geometry("zarvel notch")[:2] == (x, y), 20,
+            harness.wait_until(lambda: desktop.window_geometry("zarvel notch")[:2] == (x, y), 60,
                                "the window back at the top centre")
 
             xdotool(desktop, "key", "ctrl+alt+space")
@@ -112,7 +112,7 @@ def test_clicks_hover_near_and_hotkeys(binary):
             try:
                 second.wait_message("up")
                 harness.wait_until(
-                    lambda: "hotkey: Ctrl+Alt+Space is already used by another app\n" in other.log_text(), 30,
+                    lambda: "hotkey: Ctrl+Alt+Space is already used by another app\n" in other.log_text(), 60,
                     "the taken hotkey's log line")
             finally:
                 second.stop()

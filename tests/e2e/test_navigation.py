@@ -130,7 +130,7 @@ def test_only_the_program_page_stays_and_commands(binary):
             n = probes
             probes += 1
             subprocess.run(["xdotool", "mousemove", *map(str, over_island)], env=env, check=True)
-            harness.wait_until(lambda: hovering(), 20, "the pointer over the island")
+            harness.wait_until(lambda: hovering(), 60, "the pointer over the island")
             subprocess.run(["xdotool", "click", "1"], env=env, check=True)
             m = harness.wait_until(lambda: next((p for p in kinds(run, "probe") if p["n"] == n), None), 30,
                                    f"probe {n}: the program's page answering")

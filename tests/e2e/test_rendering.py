@@ -81,7 +81,7 @@ def settled_screen(desktop):
         previous[0] = shot
         return shot if ok else None
 
-    return harness.wait_until(same, 30, "the screen to settle", interval=0.3)
+    return harness.wait_until(same, 60, "the screen to settle", interval=0.3)
 
 
 def ghost_pixels(shot, window, pill):
@@ -110,7 +110,7 @@ def test_no_halo_after_the_island_opens_and_closes(binary):
             wx, wy = window[0], window[1]
             # The start-up cards (the greeting and, as administrator, the
             # warning queued behind it) come and go first.
-            harness.wait_until(lambda: any(m["mode"] == "activity" for m in modes(run)), 30, "the start-up card")
+            harness.wait_until(lambda: any(m["mode"] == "activity" for m in modes(run)), 60, "the start-up card")
             rest = wait_rest(run)
             pill = (wx + int(rest["left"]), wy + int(rest["top"]), wx + int(rest["right"] + 0.999),
                     wy + int(rest["bottom"] + 0.999))

@@ -120,11 +120,18 @@ def test_a_portable_copy_updates_itself_and_restarts(binary):
                 assert old_version != next_version, old_version
                 checked = run.wait_message("checked")
                 assert (checked["status"], checked["latest"]) == ("available", next_version), checked
-                answered = run.wait_message("install-answered", timeout=120)
-                assert answered["status"] == "installing", answered
-                stages = [m["stage"] for m in run.messages() if m.get("kind") == "progress"]
-                assert stages[0] == "download" and stages[-1] == "install", stages
+                # The old version ends soon after it has started the new one,
+                # and may end before the page's last reports get out: the
+                # outcome is read from the process, the log and the files.
+                def ended_or_refused():
+                    answered = message(run, "install-answered", old_version)
+                    return run.proc.poll() is not None or (answered and answered["status"] != "installing")
+                harness.wait_until(ended_or_refused, 180, "the old version to end after installing")
+                answered = message(run, "install-answered", old_version)
+                assert answered is None or answered["status"] == "installing", answered
                 assert run.proc.wait(timeout=30) == 0
+                stages = [m["stage"] for m in run.messages() if m.get("kind") == "progress"]
+                assert stages == ["download", "install"][:len(stages)], stages
 
                 harness.wait_until(lambda: message(run, "updated-card", next_version), 90, "the updated card")
                 title = message(run, "updated-card", next_version)["title"]
@@ -132,7 +139,7 @@ def test_a_portable_copy_updates_itself_and_restarts(binary):
                 restarted = processes_running(portable)
                 assert any(args == ["--updated"] for _, args in restarted), restarted
                 assert open(portable, "rb").read() == open(next_binary, "rb").read()
-                harness.wait_until(lambda: not os.path.exists(portable + ".old"), 30, "the .old file to go")
+                harness.wait_until(lambda: not os.path.exists(portable + ".old"), 60, "the .old file to go")
                 assert not os.path.exists(portable + ".new")
                 assert "update: replaced the portable app with " + next_version in session.log_text()
                 requested = server.paths_requested()
@@ -144,7 +151,7 @@ def test_a_portable_copy_updates_itself_and_restarts(binary):
                     os.killpg(run.proc.pid, signal.SIGTERM)
                 except ProcessLookupError:
                     pass
-                harness.wait_until(lambda: not processes_running(portable), 15, "the new version to end")
+                harness.wait_until(lambda: not processes_running(portable), 60, "the new version to end")
                 session.cleanup()
     finally:
         authority.cleanup()

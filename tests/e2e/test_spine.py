@@ -14,7 +14,7 @@ afterLoad(async () => {
   const seen = [];
   await api.event.listen('env', (e) => seen.push(e.payload));
   await api.core.invoke('app_ready', {});
-  const deadline = Date.now() + 20000;
+  const deadline = Date.now() + 60000;
   while (seen.length < 1 && Date.now() < deadline) await new Promise((ok) => setTimeout(ok, 20));
   const loads = JSON.parse(sessionStorage.getItem('zarvel.test.loads') || '[]');
   loads.push(seen);

@@ -43,7 +43,7 @@ def test_local_storage_survives_a_restart(binary):
                 assert first.wait_message("written")["before"] is None
                 # Storage is committed by WebKit's network process a moment
                 # after the write; wait for it rather than for a fixed time.
-                harness.wait_until(lambda: stored_on_disk(session.dirs["data"], mark), 30, "the stored value")
+                harness.wait_until(lambda: stored_on_disk(session.dirs["data"], mark), 60, "the stored value")
             finally:
                 first.stop()
             second = session.start(READ)

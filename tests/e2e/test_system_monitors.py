@@ -57,16 +57,16 @@ def test_volume_and_microphone_with_a_real_sound_server(binary):
                     harness.wait_until(lambda: any(p["available"] and abs(p["level"] - 0.5) < 0.005
                                                    for p in payloads(run, "volume")), 20, "the first volume")
                     pulse.pactl("set-sink-volume", "speaker", "30%")
-                    run.wait_message("asked", timeout=20)
-                    harness.wait_until(lambda: sink_percent(pulse) == 65, 20, "the sink at 65 %")
+                    run.wait_message("asked", timeout=60)
+                    harness.wait_until(lambda: sink_percent(pulse) == 65, 60, "the sink at 65 %")
                     pulse.pactl("set-source-mute", "mic", "1")
-                    harness.wait_until(lambda: any(p["mic_muted"] for p in payloads(run, "volume")), 20,
+                    harness.wait_until(lambda: any(p["mic_muted"] for p in payloads(run, "volume")), 60,
                                        "the microphone muted")
 
                     recorder = subprocess.Popen(["parecord", "-d", "mic", "--raw", "/dev/null"], env=pulse.env)
                     program = stem(os.path.realpath(subprocess.run(
                         ["sh", "-c", "command -v parecord"], capture_output=True, text=True).stdout.strip()))
-                    harness.wait_until(lambda: any(program in p["mic"] for p in payloads(run, "sys")), 20,
+                    harness.wait_until(lambda: any(program in p["mic"] for p in payloads(run, "sys")), 60,
                                        f"{program} in the microphone list")
                 finally:
                     if recorder:
@@ -84,7 +84,7 @@ def test_full_screen_window_of_another_program(binary):
         client = None
         try:
             run.wait_message("ready")
-            harness.wait_until(lambda: payloads(run, "sys"), 20, "a first sample")
+            harness.wait_until(lambda: payloads(run, "sys"), 60, "a first sample")
             assert not payloads(run, "sys")[-1]["fullscreen"], payloads(run, "sys")[-1]
             client = subprocess.Popen([sys.executable, os.path.join(HERE, "fullscreen_client.py")],
                                       env=dict(os.environ, DISPLAY=desktop.display),

@@ -56,7 +56,7 @@ def test_unpainted_areas_show_the_desktop(binary):
                 return (a, b) if close(a, (255, 0, 0)) and close(b, harness.WALLPAPER) else None
 
             try:
-                harness.wait_until(settled, 30, "the painted square over the visible desktop", interval=0.25)
+                harness.wait_until(settled, 60, "the painted square over the visible desktop", interval=0.25)
             except AssertionError:
                 shot = desktop.screenshot()
                 raise AssertionError(f"square {desktop.pixel(shot, *inside)}, elsewhere "
