@@ -17,13 +17,15 @@ busy=${BUSY:-$cores}
 [ -f "$build/CTestTestfile.cmake" ] || { echo "stress: no tests in $build (build first)" >&2; exit 2; }
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/stress.XXXXXX")
+total_failed=0
 busy_pids=()
 stop_busy() {
   for pid in "${busy_pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${busy_pids[@]}"; do wait "$pid" 2>/dev/null; done
   busy_pids=()
 }
-trap 'stop_busy; rm -rf "$logs"' EXIT
+# The logs stay when a run failed, for the whole output of each test.
+trap 'stop_busy; [ "$total_failed" -gt 0 ] || rm -rf "$logs"' EXIT
 trap 'exit 130' INT TERM
 for _ in $(seq "$busy"); do
   bash -c 'while :; do :; done' &
@@ -34,8 +36,10 @@ echo "stress: $runs runs of the suite at -j $cores with $busy busy loops (logs i
 # The failure message of each failed test in a JUnit report: the assertion
 # lines of a unit test, the last error line of a script, else the output's tail.
 failures_of() {
-  python3 - "$1" <<'EOF'
+  python3 - "$1" "$2" <<'EOF'
 import re, sys, xml.etree.ElementTree as ET
+# CTest's own verdict per test ("Failed", "Timeout", "Exception" ...).
+verdicts = dict(re.findall(r"Test +#\d+: (\S+) \.+\*+(\w+)", open(sys.argv[2], errors="replace").read()))
 for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
     if case.get("status") not in ("fail", "failed", "error"):
         continue
@@ -45,18 +49,20 @@ for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
     for i, line in enumerate(lines):
         if re.search(r": Failure$", line):
             picked.extend(lines[i:i + 4])
-        elif re.match(r"(\w+Error|\w+Exception|AssertionError|Traceback)", line) and "Traceback" not in line:
+        elif re.match(r"(FAIL |\w+Error|\w+Exception)", line):
             picked.append(line)
+    verdict = verdicts.get(case.get("name"), "Failed")
+    if verdict == "Timeout":
+        picked.append("ended by CTest: over the test's time limit")
     if not picked:
-        picked = lines[-5:] or ["(no output; ended by " + (case.find("failure").get("message", "?") if case.find("failure") is not None else "?") + ")"]
-    print(f"  FAIL {case.get('name')} ({float(case.get('time', 0)):.1f} s)")
+        picked = lines[-5:] or ["(no output)"]
+    print(f"  FAIL {case.get('name')} ({verdict}, {float(case.get('time', 0)):.1f} s)")
     for line in picked[:12]:
         print("       " + line[:300])
 EOF
 }
 
 declare -A failed_count=()
-total_failed=0
 for run in $(seq "$runs"); do
   start=$(date +%s)
   junit="$logs/run$run.xml"
@@ -66,7 +72,7 @@ for run in $(seq "$runs"); do
   summary=$(grep -E "tests passed, [0-9]+ tests failed" "$logs/run$run.log" || echo "no summary")
   echo "run $run: $summary (${took} s, load $load)"
   if [ -f "$junit" ]; then
-    failures_of "$junit"
+    failures_of "$junit" "$logs/run$run.log"
     while read -r name; do
       [ -n "$name" ] || continue
       failed_count[$name]=$(( ${failed_count[$name]:-0} + 1 ))
@@ -82,6 +88,7 @@ for c in ET.parse(sys.argv[1]).getroot().iter("testcase"):
 done
 
 echo "summary: $runs runs, $total_failed failures"
+[ "$total_failed" -eq 0 ] || echo "logs: $logs"
 for name in "${!failed_count[@]}"; do
   echo "  $name failed in ${failed_count[$name]} of $runs runs"
 done
