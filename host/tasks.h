@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/framework.h"
 #include "platform/json_fwd.h"
@@ -24,7 +25,10 @@
 namespace zarvel {
 
 // A pool for blocking work: threads are made as jobs need them, up to a
-// limit, and reused while idle; an idle thread ends after a while.
+// limit, and reused while idle; an idle thread ends after a while. Jobs of
+// one family (a command's name) run at most `family_limit` at a time, the
+// rest waiting in order behind them, so a burst of one slow command cannot
+// take every thread from the others.
 // Safe from any thread.
 class BlockingPool {
  public:
@@ -33,27 +37,34 @@ class BlockingPool {
   struct Job {
     std::function<void()> run;
     std::function<void()> cancel;  // instead of run, when the pool goes away first
+    std::string family;            // empty: no family, never held back
+    size_t family_limit = 0;       // 0: the pool's own limit
   };
 
   // `on_idle` runs on the thread that finishes the last job of a busy spell
   // (the queue empty, every other thread idle).
   explicit BlockingPool(ThreadStarter start_thread = {}, size_t max_threads = 64,
                         std::chrono::milliseconds idle_time = std::chrono::seconds(30),
-                        std::function<void()> on_idle = {});
+                        std::function<void()> on_idle = {}, size_t family_limit = 16);
   // Cancels the jobs that have not started; running ones finish on their own.
   ~BlockingPool();
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
 
-  // Fails when no thread is there or can be made to run the job.
+  // Fails when no thread is there or can be made to run the job; a job held
+  // back behind its family is queued and never fails here.
   Status submit(Job job);
 
  private:
   struct Shared;
   static void serve(std::shared_ptr<Shared> shared);
+  // Queues the job for a thread, starting one when none is free.
+  static Status enqueue(const std::shared_ptr<Shared>& shared, Job job);
+  // The job with its family's place given back once it ran: the next job
+  // waiting in the family is queued then.
+  static Job releasing_family(const std::shared_ptr<Shared>& shared, Job job);
+  // Lives as long as a thread or a queued job needs it.
   std::shared_ptr<Shared> shared_;
-  ThreadStarter start_thread_;
-  size_t max_threads_;
 };
 
 // The program's pool, made on first use and kept for the life of the process.
@@ -67,6 +78,9 @@ using TaskBody = std::function<Result<OrderedJson>()>;
 using TaskPreparer = std::function<Result<TaskBody>(const Invoke&)>;
 
 // Starts the task and returns at once; the invoke is answered by the task.
-void spawn_async_command(const Invoke& invoke, TaskPreparer prepare, BlockingPool& pool = blocking_pool());
+// The command's name is the task's family; `family_limit` 1 runs its calls
+// one after another in the order they came (0: the pool's limit).
+void spawn_async_command(const Invoke& invoke, TaskPreparer prepare, BlockingPool& pool = blocking_pool(),
+                         size_t family_limit = 0);
 
 }  // namespace zarvel

@@ -9,6 +9,7 @@
 #include "host/log_capture.h"
 #include "host/log_panic.h"
 #include "host/test_services.h"
+#include "platform/fake/fake_hold.h"
 
 namespace zarvel {
 namespace {
@@ -152,6 +153,32 @@ TEST_F(TasksTest, argument_errors_come_from_the_task_before_any_body) {
     const std::string prefix = std::string("invalid args `") + c.key + "` for command `" + c.command + "`: ";
     EXPECT_EQ(call.resolver->error_text().rfind(prefix, 0), 0u) << call.resolver->error_text();
   }
+}
+
+TEST_F(TasksTest, a_family_runs_at_most_its_limit_at_once) {
+  BlockingPool pool({}, 64, std::chrono::seconds(30), {}, /*family_limit=*/3);
+  FakeHold hold;
+  hold.arm();
+  std::atomic<int> running{0}, most{0};
+  std::vector<FakeInvoke> calls;
+  for (int i = 0; i < 12; ++i) {
+    calls.push_back(make_fake_invoke("http_get", Json::object()));
+    spawn_async_command(calls.back().invoke, body([&, i] {
+                          int now = ++running;
+                          for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+                          }
+                          hold.pass();
+                          --running;
+                          return Result<OrderedJson>(OrderedJson(i));
+                        }), pool);
+  }
+  ASSERT_TRUE(hold.await_held(3));
+  auto other = make_fake_invoke("apps_list", Json::object());
+  spawn_async_command(other.invoke, body([] { return Result<OrderedJson>(OrderedJson("other")); }), pool);
+  ASSERT_TRUE(await_answer(other.resolver)) << "another family is not held back";
+  hold.release();
+  for (auto& c : calls) ASSERT_TRUE(await_answer(c.resolver));
+  EXPECT_EQ(most, 3);
 }
 
 }  // namespace

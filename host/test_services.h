@@ -80,4 +80,13 @@ class HostTest : public ::testing::Test {
   }
 };
 
+  // The same for a command answered from the blocking pool: waits for the
+  // answer.
+  FakeInvoke await_call(const std::string& command, const std::string& args_json = "{}") {
+    auto c = make_fake_invoke(command, Json::parse(args_json), app);
+    EXPECT_TRUE(dispatch_command(env, c.invoke)) << command;
+    EXPECT_TRUE(await_answer(c.resolver)) << command;
+    return c;
+  }
+
 }  // namespace zarvel

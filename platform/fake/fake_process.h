@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_hold.h"
 #include "platform/process.h"
 
 namespace zarvel {
@@ -38,9 +39,14 @@ class FakeProcessLauncher : public ProcessLauncher {
   // The answer of every run_and_wait that starts: the child's exit code, or
   // nothing for a child still running at the time-out.
   std::optional<int> exit_code = 0;
+  FakeHold children;  // holds every run_and_wait while armed
   Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds) override {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      spawned.push_back(request);
+    }
+    children.pass();
     std::lock_guard<std::mutex> lock(mu);
-    spawned.push_back(request);
     if (fail_with) return Error{*fail_with};
     return exit_code;
   }
