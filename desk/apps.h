@@ -1,9 +1,9 @@
 // The host side of the Quick Launch panel: the list of installed apps, their
 // icons, and starting an app (or any document, folder or link).
 //
-// Threads: `list_start_apps` and `load_app_icons` run on the blocking pool,
-// several at a time (they share nothing); `launch_app` runs where the
-// dispatcher runs synchronous commands and returns once the start was asked.
+// Threads: all three run on the blocking pool, several at a time (they share
+// nothing); `launch_app` returns once the start was asked, or once a stand-in
+// that reports back (the session lock) answered.
 #pragma once
 
 #include <cstdint>

@@ -37,26 +37,26 @@ class LaunchAppTest : public HostTest {};
 TEST_F(LaunchAppTest, expands_trims_and_reports_the_desktops_failure) {
   setenv("ZARVEL_TEST_ROOT", "/opt/tools", 1);
   unsetenv("NOPE");
-  EXPECT_TRUE(call("launch_app", R"({"target":"  %ZARVEL_TEST_ROOT%/run  ","args":"--x %ZARVEL_TEST_ROOT% 100%"})")
+  EXPECT_TRUE(await_call("launch_app", R"({"target":"  %ZARVEL_TEST_ROOT%/run  ","args":"--x %ZARVEL_TEST_ROOT% 100%"})")
                   .resolver->value()
                   .is_null());
-  EXPECT_TRUE(call("launch_app", R"({"target":"shell:AppsFolder\\firefox","args":""})").resolver->value().is_null());
-  call("launch_app", R"({"target":"x","args":null})");
+  EXPECT_TRUE(await_call("launch_app", R"({"target":"shell:AppsFolder\\firefox","args":""})").resolver->value().is_null());
+  await_call("launch_app", R"({"target":"x","args":null})");
   ASSERT_EQ(apps.launches.size(), 3u);
   EXPECT_EQ(apps.launches[0].target, "/opt/tools/run");
   EXPECT_EQ(apps.launches[0].args, "--x /opt/tools 100%");
   EXPECT_EQ(apps.launches[1].args, "");
   EXPECT_EQ(apps.launches[2].args, "");
 
-  EXPECT_EQ(call("launch_app", R"({"target":"  "})").resolver->error_text(), "empty shortcut");
+  EXPECT_EQ(await_call("launch_app", R"({"target":"  "})").resolver->error_text(), "empty shortcut");
   apps.launch_failure = LaunchFailure{2, ""};
-  EXPECT_EQ(call("launch_app", R"({"target":"%NOPE%\\x.exe"})").resolver->error_text(),
+  EXPECT_EQ(await_call("launch_app", R"({"target":"%NOPE%\\x.exe"})").resolver->error_text(),
             "couldn't open \"%NOPE%\\x.exe\" (error 2)");
   // The desktop's own words stand in place of the number.
   apps.launch_failure = LaunchFailure{2, "No calculator app is installed"};
-  EXPECT_EQ(call("launch_app", R"({"target":"zarvel:calculator"})").resolver->error_text(),
+  EXPECT_EQ(await_call("launch_app", R"({"target":"zarvel:calculator"})").resolver->error_text(),
             "No calculator app is installed");
-  EXPECT_NE(call("launch_app", R"({"args":"a"})").resolver->error_text().find("`target`"), std::string::npos);
+  EXPECT_NE(await_call("launch_app", R"({"args":"a"})").resolver->error_text().find("`target`"), std::string::npos);
 }
 
 TEST_F(LaunchAppTest, launch_target_found_answers_the_catalogs_look_up) {

@@ -1,5 +1,6 @@
 #include "host/async_commands.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/json.h"
 #include "platform/services.h"
 #include "platform/thread.h"
+#include "platform/utf8.h"
 
 namespace zarvel {
 namespace {
@@ -115,7 +117,64 @@ Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& 
   });
 }
 
+Result<TaskBody> open_url_task(const PlatformServices& env, const Invoke& invoke) {
+  auto url = arg_text(invoke, "url");
+  if (!url.ok()) return Error{url.error()};
+  std::string trimmed(trim_unicode_white_space(url.value()));
+  if (!is_openable_https_url(trimmed)) return Error{kOnlyHttpsError};
+  return TaskBody([&env, url = std::move(trimmed)]() -> Result<OrderedJson> {
+    if (auto failure = env.links->open(url)) return Error{"couldn't open the link (error " + std::to_string(*failure) + ")"};
+    return OrderedJson(nullptr);
+  });
+}
+
+Result<TaskBody> launch_app_task(const PlatformServices& env, const Invoke& invoke) {
+  auto target = arg_text(invoke, "target");
+  if (!target.ok()) return Error{target.error()};
+  auto args = arg_optional_text(invoke, "args");
+  if (!args.ok()) return Error{args.error()};
+  return TaskBody([&env, target = std::move(target).value(), args = std::move(args).value()]() -> Result<OrderedJson> {
+    Status launched = launch_app(*env.apps, target, args);
+    if (!launched.ok()) return Error{launched.error()};
+    return OrderedJson(nullptr);
+  });
+}
+
+Result<TaskBody> brightness_set_task(const PlatformServices& env, const Invoke& invoke) {
+  auto value = arg_whole(invoke, "value", 0, kU8Max);
+  if (!value.ok()) return Error{value.error()};
+  const auto percent = static_cast<uint8_t>(std::min<int64_t>(value.value(), 100));
+  return TaskBody([&env, percent]() -> Result<OrderedJson> {
+    // Unlike a helper started and forgotten, the system's answer is known
+    // here: a brightness that could not be set is not reported as set.
+    Status set = env.brightness->set_percent(percent);
+    if (!set.ok()) return Error{set.error()};
+    return OrderedJson(nullptr);
+  });
+}
+
 }  // namespace
+
+bool is_openable_https_url(std::string_view url) {
+  if (url.size() < 8 || url.size() > 2047) return false;
+  if (url.substr(0, 8) != "https://") return false;
+  for (unsigned char c : url) {
+    if (c < 0x21 || c > 0x7E) return false;
+    switch (c) {
+      case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+size_t async_command_family_limit(std::string_view command) {
+  // Brightness values of a dragged slider must reach the screen in the
+  // order they were asked for.
+  return command == "brightness_set" ? 1 : 0;
+}
 
 TaskPreparer async_command_task(const PlatformServices& env, std::string_view command) {
   using Preparer = Result<TaskBody> (*)(const PlatformServices&, const Invoke&);
@@ -127,6 +186,9 @@ TaskPreparer async_command_task(const PlatformServices& env, std::string_view co
   if (command == "apps_list") prepare = apps_list_task;
   if (command == "app_icons") prepare = app_icons_task;
   if (command == "update_install") prepare = update_install_task;
+  if (command == "open_url") prepare = open_url_task;
+  if (command == "launch_app") prepare = launch_app_task;
+  if (command == "brightness_set") prepare = brightness_set_task;
   if (!prepare) return nullptr;
   return [&env, prepare](const Invoke& invoke) { return prepare(env, invoke); };
 }

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "config/application_config.h"
-#include "desk/apps.h"
 #include "desk/clipboard.h"
 #include "desk/shelf.h"
 #include "host/async_commands.h"
@@ -64,14 +63,6 @@ void shelf_drag(const PlatformServices& env, const Invoke& invoke) {
   invoke.resolve(Json(nullptr));
 }
 
-void launch_app_command(const PlatformServices& env, const Invoke& invoke) {
-  auto target = arg_text(invoke, "target");
-  if (!target.ok()) return invoke.reject(target.error());
-  auto args = arg_optional_text(invoke, "args");
-  if (!args.ok()) return invoke.reject(args.error());
-  reply_status(invoke, launch_app(*env.apps, target.value(), args.value()));
-}
-
 // A path's stat or a look along PATH: quick enough for the event loop.
 void launch_target_found(const PlatformServices& env, const Invoke& invoke) {
   auto target = arg_text(invoke, "target");
@@ -82,7 +73,8 @@ void launch_target_found(const PlatformServices& env, const Invoke& invoke) {
 void app_installed(const PlatformServices& env, const Invoke& invoke) { INSTALLED_COPY.answer(env, invoke); }
 
 void start_task(const PlatformServices& env, const Invoke& invoke) {
-  spawn_async_command(invoke, async_command_task(env, invoke.command()));
+  spawn_async_command(invoke, async_command_task(env, invoke.command()), blocking_pool(),
+                      async_command_family_limit(invoke.command()));
 }
 
 // Every command of the program.
@@ -90,7 +82,6 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
   static const std::unordered_map<std::string_view, Handler> table = {
       // Answered here (inline_commands.h).
       {"app_ready", app_ready},
-      {"open_url", open_url},
       {"set_drag_capture", set_drag_capture},
       {"set_always_on_top", set_always_on_top},
       {"keyboard_focus", keyboard_focus},
@@ -100,7 +91,6 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"volume_set", volume_set},
       {"volume_mute", volume_mute},
       {"mic_mute", mic_mute},
-      {"brightness_set", brightness_set},
       {"clip_set", clip_set},
       {"clip_forget", clip_forget},
       // Bodies of other units.
@@ -115,7 +105,6 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"open_path", open_path},
       {"reveal_path", reveal_path},
       {"shelf_drag", shelf_drag},
-      {"launch_app", launch_app_command},
       {"launch_target_found", launch_target_found},
       // Asynchronous tasks (async_commands.cpp).
       {"clip_set_image", start_task},
@@ -127,6 +116,11 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"update_install", start_task},
       // Found out once per process (installed_copy.h).
       {"app_installed", app_installed},
+      // Wait for a child process (the link opener, a stand-in such as the
+      // session lock) or for the system bus.
+      {"open_url", start_task},
+      {"launch_app", start_task},
+      {"brightness_set", start_task},
   };
   return table;
 }

@@ -59,7 +59,7 @@ TEST_F(DispatchTest, whole_numbers_accept_only_integers_in_range) {
                         Case{"\"7\"", false}, Case{"null", false}, Case{"true", false},
                         Case{"18446744073709551615", false}, Case{"-9223372036854775808", false}}) {
     brightness.values.clear();
-    auto r = call("brightness_set", std::string(R"({"value":)") + c.raw + "}");
+    auto r = await_call("brightness_set", std::string(R"({"value":)") + c.raw + "}");
     if (c.accepted) {
       EXPECT_EQ(r.resolver->value(), Json(nullptr)) << c.raw;
       EXPECT_EQ(brightness.values.size(), 1u) << c.raw;
@@ -73,15 +73,15 @@ TEST_F(DispatchTest, whole_numbers_accept_only_integers_in_range) {
 }
 
 TEST_F(DispatchTest, brightness_is_clamped_to_100) {
-  call("brightness_set", R"({"value":150})");
-  call("brightness_set", R"({"value":0})");
-  call("brightness_set", R"({"value":100})");
+  await_call("brightness_set", R"({"value":150})");
+  await_call("brightness_set", R"({"value":0})");
+  await_call("brightness_set", R"({"value":100})");
   EXPECT_EQ(brightness.values, (std::vector<uint8_t>{100, 0, 100}));
 }
 
 TEST_F(DispatchTest, a_brightness_the_system_did_not_take_is_rejected_with_the_reason) {
   brightness.fail_with = "couldn't set the brightness: no backlight device";
-  EXPECT_EQ(call("brightness_set", R"({"value":40})").resolver->error_text(),
+  EXPECT_EQ(await_call("brightness_set", R"({"value":40})").resolver->error_text(),
             "couldn't set the brightness: no backlight device");
 }
 

@@ -1,6 +1,5 @@
 #include "host/inline_commands.h"
 
-#include <cmath>
 #include <limits>
 
 #include "desk/clipboard.h"
@@ -10,7 +9,6 @@
 #include "host/win.h"
 #include "platform/json.h"
 #include "platform/services.h"
-#include "platform/utf8.h"
 
 namespace zarvel {
 namespace {
@@ -75,17 +73,6 @@ void media_cmd(const PlatformServices& env, const Invoke& invoke) {
   reply_null(invoke);
 }
 
-void brightness_set(const PlatformServices& env, const Invoke& invoke) {
-  auto value = arg_whole(invoke, "value", 0, kU8Max);
-  if (!value.ok()) return invoke.reject(value.error());
-  const auto percent = static_cast<uint8_t>(std::min<int64_t>(value.value(), 100));
-  // Unlike a helper started and forgotten, the system's answer is known
-  // here: a brightness that could not be set is not reported as set.
-  Status set = env.brightness->set_percent(percent);
-  if (!set.ok()) return invoke.reject(set.error());
-  reply_null(invoke);
-}
-
 void sys_detail(const PlatformServices& env, const Invoke& invoke) {
   auto on = arg_bool(invoke, "on");
   if (!on.ok()) return invoke.reject(on.error());
@@ -107,32 +94,6 @@ void clip_forget(const PlatformServices& env, const Invoke& invoke) {
   std::optional<uint32_t> which;
   if (id.value()) which = static_cast<uint32_t>(*id.value());
   forget_clip_images(which);
-  reply_null(invoke);
-}
-
-bool is_openable_https_url(std::string_view url) {
-  if (url.size() < 8 || url.size() > 2047) return false;
-  if (url.substr(0, 8) != "https://") return false;
-  for (unsigned char c : url) {
-    if (c < 0x21 || c > 0x7E) return false;
-    switch (c) {
-      case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
-        return false;
-      default:
-        break;
-    }
-  }
-  return true;
-}
-
-void open_url(const PlatformServices& env, const Invoke& invoke) {
-  auto url = arg_text(invoke, "url");
-  if (!url.ok()) return invoke.reject(url.error());
-  const std::string trimmed(trim_unicode_white_space(url.value()));
-  if (!is_openable_https_url(trimmed)) return invoke.reject(kOnlyHttpsError);
-  if (auto failure = env.links->open(trimmed)) {
-    return invoke.reject("couldn't open the link (error " + std::to_string(*failure) + ")");
-  }
   reply_null(invoke);
 }
 

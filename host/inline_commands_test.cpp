@@ -126,7 +126,7 @@ TEST_F(InlineCommandsTest, open_url_accepts_only_plain_https_links) {
   };
   for (const Case& c : cases) {
     links.opened.clear();
-    auto r = call("open_url", Json{{"url", c.url}}.dump());
+    auto r = await_call("open_url", Json{{"url", c.url}}.dump());
     if (c.opened) {
       EXPECT_EQ(r.resolver->value(), Json(nullptr)) << c.url;
       EXPECT_EQ(links.opened, std::vector<std::string>{*c.opened});
@@ -136,7 +136,7 @@ TEST_F(InlineCommandsTest, open_url_accepts_only_plain_https_links) {
     }
   }
   links.failure = 31;
-  EXPECT_EQ(call("open_url", R"({"url":"https://example.com"})").resolver->error_text(),
+  EXPECT_EQ(await_call("open_url", R"({"url":"https://example.com"})").resolver->error_text(),
             "couldn't open the link (error 31)");
 }
 

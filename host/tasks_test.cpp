@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
+#include "config/application_config.h"
 #include "host/dispatch.h"
 #include "host/log_capture.h"
 #include "host/log_panic.h"
 #include "host/test_services.h"
 #include "platform/fake/fake_hold.h"
+#include "platform/fake/test_files.h"
+#include "platform/linux/xdg_app_catalog.h"
+#include "platform/linux/xdg_link_opener.h"
 
 namespace zarvel {
 namespace {
@@ -153,6 +159,55 @@ TEST_F(TasksTest, argument_errors_come_from_the_task_before_any_body) {
     const std::string prefix = std::string("invalid args `") + c.key + "` for command `" + c.command + "`: ";
     EXPECT_EQ(call.resolver->error_text().rfind(prefix, 0), 0u) << call.resolver->error_text();
   }
+}
+
+TEST_F(TasksTest, commands_that_wait_for_a_child_or_the_bus_answer_from_the_pool) {
+  // The session lock's stand-in, found on PATH, reports back before the
+  // command answers.
+  TempDir bin;
+  std::ofstream(bin.path() / "loginctl") << "#!/bin/sh\n";
+  std::filesystem::permissions(bin.path() / "loginctl", std::filesystem::perms::owner_all);
+  XdgAppCatalog catalog(processes, user_folders, [&] { return XdgAppFolders{{}, {}, {bin.path().string()}, {}}; });
+  XdgLinkOpener opener(processes);
+  env.apps = &catalog;
+  env.links = &opener;
+  struct Case {
+    const char* command;
+    const char* args;
+    FakeHold& wait;
+  };
+  const Case cases[] = {
+      {"open_url", R"({"url":"https://example.com"})", processes.children},
+      {"launch_app", R"({"target":"rundll32.exe","args":"user32.dll,LockWorkStation"})", processes.children},
+      {"brightness_set", R"({"value":40})", brightness.bus},
+  };
+  for (const Case& c : cases) {
+    c.wait.arm();
+    auto waiting = make_fake_invoke(c.command, Json::parse(c.args), app);
+    ASSERT_TRUE(dispatch_command(env, waiting.invoke));
+    ASSERT_TRUE(c.wait.await_held(1)) << c.command;
+    EXPECT_FALSE(waiting.resolver->answered()) << c.command;
+    EXPECT_EQ(call("app_version").resolver->value(), Json(app_version_text())) << "while " << c.command << " waits";
+    c.wait.release();
+    ASSERT_TRUE(await_answer(waiting.resolver)) << c.command;
+    EXPECT_EQ(waiting.resolver->value(), Json(nullptr)) << c.command;
+  }
+  EXPECT_EQ(processes.command_lines(),
+            (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.com"}, {"loginctl", "lock-session"}}));
+  EXPECT_EQ(brightness.values, std::vector<uint8_t>{40});
+}
+
+TEST_F(TasksTest, brightness_values_reach_the_system_in_the_order_asked) {
+  brightness.bus.arm();
+  std::vector<FakeInvoke> calls;
+  for (int value : {10, 20, 30, 40, 50, 60}) {
+    calls.push_back(make_fake_invoke("brightness_set", Json{{"value", value}}, app));
+    ASSERT_TRUE(dispatch_command(env, calls.back().invoke));
+  }
+  ASSERT_TRUE(brightness.bus.await_held(1));
+  brightness.bus.release();
+  for (auto& c : calls) ASSERT_TRUE(await_answer(c.resolver));
+  EXPECT_EQ(brightness.values, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
 }
 
 TEST_F(TasksTest, a_family_runs_at_most_its_limit_at_once) {

@@ -78,6 +78,7 @@ std::optional<int> FakeLinkOpener::open(const std::string& url) {
 }
 
 Status FakeBrightnessSetter::set_percent(uint8_t percent) {
+  bus.pass();
   std::lock_guard<std::mutex> lock(mu);
   values.push_back(percent);
   if (fail_with) return Error{*fail_with};

@@ -10,6 +10,7 @@
 
 #include "platform/brightness_setter.h"
 #include "platform/desktop.h"
+#include "platform/fake/fake_hold.h"
 #include "platform/link_opener.h"
 #include "platform/privileges.h"
 
@@ -68,6 +69,7 @@ class FakeBrightnessSetter : public BrightnessSetter {
   std::mutex mu;
   std::vector<uint8_t> values;
   std::optional<std::string> fail_with;  // the error of every call when set
+  FakeHold bus;                          // holds every call while armed
   Status set_percent(uint8_t percent) override;
 };
 

@@ -5,7 +5,8 @@ listed and started with its arguments kept whole (seen by the program it
 starts); a file dragged from another X client onto the island arrives as a
 "file-drag" drop with its path; a shelf file dragged out of the island lands
 on another X client as its file URI, and each drag out, dropped or cancelled
-with Esc, ends with one "shelf-drag-end"."""
+with Esc, ends with one "shelf-drag-end". While the link opener or the
+session lock takes its time, other commands answer at once."""
 import json
 import os
 import subprocess
@@ -182,5 +183,47 @@ def test_downloads_and_app_launch(binary):
     assert ends == [True, False], ends
 
 
+# While each waiting command is running, an echo is asked for and timed; the
+# waiting command's answer is reported when it comes.
+WAITING = harness.SCRIPT_PRELUDE + r"""
+afterLoad(async () => {
+  const api = window.__ZARVEL__;
+  const waits = [['open_url', { url: 'https://example.com/' }],
+                 ['launch_app', { target: 'rundll32.exe', args: 'user32.dll,LockWorkStation' }]];
+  for (const [cmd, args] of waits) {
+    let answered = false;
+    api.core.invoke(cmd, args).then(() => { answered = true; }, () => { answered = true; });
+    const started = performance.now();
+    await api.core.invoke('zarvel_test_echo', { cmd });
+    report('echo', { cmd, ms: performance.now() - started, waiting_answered: answered });
+  }
+});
+"""
+
+
+def test_commands_waiting_for_a_child_leave_the_others_free(binary):
+    with harness.Desktop() as desktop:
+        session = harness.Session(binary, desktop)
+        # A link opener and a session lock that take ten seconds, first on PATH.
+        bin_dir = os.path.join(session.root, "bin")
+        os.mkdir(bin_dir)
+        for program in ("xdg-open", "loginctl"):
+            path = os.path.join(bin_dir, program)
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\nexec sleep 10\n")
+            os.chmod(path, 0o755)
+        run = session.start(WAITING, extra_env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+        try:
+            for cmd in ("open_url", "launch_app"):
+                echo = harness.wait_until(
+                    lambda: next((m for m in run.messages() if m.get("kind") == "echo" and m["cmd"] == cmd), None),
+                    60, f"the echo while {cmd} waits")
+                assert not echo["waiting_answered"], f"{cmd} answered before the echo: {echo}"
+                print(f"echo while {cmd} waits on its child: {echo['ms']:.1f} ms")
+        finally:
+            run.stop()
+            session.cleanup()
+
+
 if __name__ == "__main__":
-    sys.exit(harness.main([test_downloads_and_app_launch]))
+    sys.exit(harness.main([test_downloads_and_app_launch, test_commands_waiting_for_a_child_leave_the_others_free]))
