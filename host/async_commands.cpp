@@ -117,6 +117,16 @@ Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& 
   });
 }
 
+// The host of an https link: after any "user@", before any ":port", "/",
+// "?" or "#".
+bool has_host(std::string_view url) {
+  std::string_view authority = url.substr(8);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority.front() == '[') return authority.size() > 2 && authority[1] != ']';
+  return !authority.empty() && authority.front() != ':';
+}
+
 Result<TaskBody> open_url_task(const PlatformServices& env, const Invoke& invoke) {
   auto url = arg_text(invoke, "url");
   if (!url.ok()) return Error{url.error()};
@@ -158,6 +168,7 @@ Result<TaskBody> brightness_set_task(const PlatformServices& env, const Invoke& 
 bool is_openable_https_url(std::string_view url) {
   if (url.size() < 8 || url.size() > 2047) return false;
   if (url.substr(0, 8) != "https://") return false;
+  if (!has_host(url)) return false;
   for (unsigned char c : url) {
     if (c < 0x21 || c > 0x7E) return false;
     switch (c) {

@@ -19,8 +19,9 @@ TaskPreparer async_command_task(const PlatformServices& env, std::string_view co
 // How many calls of the command may run at once (0: the pool's limit).
 size_t async_command_family_limit(std::string_view command);
 
-// The link test of `open_url` on the trimmed text: "https://" in lower case,
-// 8 to 2047 bytes, printable ASCII only and none of " < > \ ^ ` { | }.
+// The link test of `open_url` on the trimmed text: "https://" in lower case
+// and a host, 8 to 2047 bytes, printable ASCII only and none of
+// " < > \ ^ ` { | }.
 bool is_openable_https_url(std::string_view url);
 
 inline constexpr const char* kOnlyHttpsError = "only https links can be opened";

@@ -83,6 +83,9 @@ void sys_detail(const PlatformServices& env, const Invoke& invoke) {
 void clip_set(const PlatformServices& env, const Invoke& invoke) {
   auto text = arg_text(invoke, "text");
   if (!text.ok()) return invoke.reject(text.error());
+  // The clipboard's text ends at the first NUL for every reader: refused
+  // whole rather than cut.
+  if (text.value().find('\0') != std::string::npos) return invoke.reject(kClipTextNulError);
   Status written = env.clipboard->write_text(text.value());
   if (!written.ok()) return invoke.reject(written.error());
   reply_null(invoke);

@@ -24,4 +24,6 @@ void set_app_hotkeys(const PlatformServices& env, const Invoke& invoke);
 void set_drag_capture(const PlatformServices& env, const Invoke& invoke);
 void set_always_on_top(const PlatformServices& env, const Invoke& invoke);
 
+inline constexpr const char* kClipTextNulError = "the text contains a NUL character, which the clipboard cannot hold";
+
 }  // namespace zarvel

@@ -112,7 +112,16 @@ TEST_F(InlineCommandsTest, open_url_accepts_only_plain_https_links) {
   const Case cases[] = {
       {"  https://example.com/a?b=c  ", "https://example.com/a?b=c"},
       {"\u3000https://example.com\u00a0", "https://example.com"},
-      {"https://", "https://"},
+      {"https://a", "https://a"},
+      {"https://u:p@host:8443/x", "https://u:p@host:8443/x"},
+      {"https://[::1]:8443/", "https://[::1]:8443/"},
+      {"https://", std::nullopt},
+      {"https:///path", std::nullopt},
+      {"https://?q=1", std::nullopt},
+      {"https://#top", std::nullopt},
+      {"https://:443/", std::nullopt},
+      {"https://user@/", std::nullopt},
+      {"https://[]/", std::nullopt},
       {long_ok, long_ok},
       {long_bad, std::nullopt},
       {"http://example.com", std::nullopt},
@@ -146,6 +155,11 @@ TEST_F(InlineCommandsTest, clip_set_writes_text_or_answers_the_clipboard_error) 
   EXPECT_EQ(clipboard.texts_written, (std::vector<std::string>{"", "héllo"}));
   clipboard.opens_failing = 1;
   EXPECT_EQ(call("clip_set", R"({"text":"x"})").resolver->error_text(), kClipboardOccupiedError);
+  // Never cut short at the NUL.
+  for (const char* text : {R"({"text":"a\u0000b"})", R"({"text":"\u0000"})", R"({"text":"ab\u0000"})"}) {
+    EXPECT_EQ(call("clip_set", text).resolver->error_text(), kClipTextNulError) << text;
+  }
+  EXPECT_EQ(clipboard.texts_written, (std::vector<std::string>{"", "héllo"}));
 }
 
 TEST_F(InlineCommandsTest, clip_forget_removes_one_id_or_all) {
