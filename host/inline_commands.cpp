@@ -34,6 +34,7 @@ bool require_app(const Invoke& invoke) {
 }  // namespace
 
 void mic_mute(const PlatformServices& env, const Invoke& invoke) {
+  if (!MIC_PRESENT.load()) return invoke.reject(kNoMicrophoneError);
   AUDIO_COMMAND_TX.send({AudioCommand::Kind::kToggleMicMute, 0.0f});
   reply_null(invoke);
 }

@@ -24,6 +24,7 @@ void set_app_hotkeys(const PlatformServices& env, const Invoke& invoke);
 void set_drag_capture(const PlatformServices& env, const Invoke& invoke);
 void set_always_on_top(const PlatformServices& env, const Invoke& invoke);
 
+inline constexpr const char* kNoMicrophoneError = "there is no microphone";
 inline constexpr const char* kClipTextNulError = "the text contains a NUL character, which the clipboard cannot hold";
 
 }  // namespace zarvel

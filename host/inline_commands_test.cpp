@@ -59,6 +59,12 @@ TEST_F(InlineCommandsTest, media_actions_match_exactly_and_unknown_ones_send_not
                                                      {MediaAction::kPrev, 0}}));
 }
 
+TEST_F(InlineCommandsTest, mic_mute_without_a_microphone_answers_that_there_is_none) {
+  MIC_PRESENT = false;
+  EXPECT_EQ(call("mic_mute").resolver->error_text(), "there is no microphone");
+  EXPECT_TRUE(audio_sent().empty());
+}
+
 TEST_F(InlineCommandsTest, sends_before_setup_or_after_the_worker_is_gone_are_dropped) {
   audio.reset();
   EXPECT_EQ(call("mic_mute").resolver->value(), Json(nullptr));

@@ -47,5 +47,8 @@ extern std::atomic<bool> DRAG_CAPTURE;
 // Whether the app hotkeys (Ctrl+Alt+digit) are wanted; the hotkey thread
 // reads it once its queue exists and is woken for every later change.
 extern std::atomic<bool> APP_HOTKEYS;
+// Whether the audio worker's last pass found a microphone; `mic_mute`
+// answers that there is none while clear.
+extern std::atomic<bool> MIC_PRESENT;
 
 }  // namespace zarvel

@@ -41,6 +41,7 @@ class HostTest : public ::testing::Test {
     ALWAYS_ON_TOP = true;
     DRAG_CAPTURE = false;
     APP_HOTKEYS = false;
+    MIC_PRESENT = true;
   }
   ~HostTest() override {
     // A reader a test started through `env` counts into `fakes`: it must
@@ -78,7 +79,6 @@ class HostTest : public ::testing::Test {
     EXPECT_TRUE(c.resolver->answered()) << command;
     return c;
   }
-};
 
   // The same for a command answered from the blocking pool: waits for the
   // answer.
@@ -88,5 +88,6 @@ class HostTest : public ::testing::Test {
     EXPECT_TRUE(await_answer(c.resolver)) << command;
     return c;
   }
+};
 
 }  // namespace zarvel

@@ -80,6 +80,7 @@ void audio_pass(AudioWorker& w, const std::optional<AudioCommand>& command, Audi
     w.opened_at = now;
   }
   VolumeState current = read_endpoint_volumes(w.endpoints.speaker.get(), w.endpoints.microphone.get());
+  MIC_PRESENT.store(current.has_mic);
   if (!same_volume_state(current, w.last)) {
     emit_cached(app, "volume", volume_state_json(current));
     w.last = current;

@@ -268,7 +268,9 @@ OpenedEndpoints PulseAudio::open_default_endpoints() {
   if (!impl_->connect() || !impl_->refresh()) return out;
   const Snapshot& s = impl_->snapshot;
   if (s.sinks.count(s.default_sink)) out.speaker = std::make_unique<PulseEndpoint>(impl_, true, s.default_sink);
-  if (s.sources.count(s.default_source)) {
+  // With no capture device the default source is an output's monitor,
+  // which is no microphone.
+  if (auto source = s.sources.find(s.default_source); source != s.sources.end() && !source->second.is_monitor) {
     out.microphone = std::make_unique<PulseEndpoint>(impl_, false, s.default_source);
   }
   return out;

@@ -331,19 +331,22 @@ class Run:
 class PulseServer:
     """A private sound server for a session: pulseaudio in the session's own
     runtime folder (where the program looks for it), with a null sink
-    "speaker" at 50 % and a null source "mic" as the defaults."""
+    "speaker" at 50 % and a null source "mic" as the defaults. Without the
+    microphone the default source is the speaker's monitor."""
 
-    def __init__(self, session):
+    def __init__(self, session, with_mic=True):
         self.env = session.env()
+        self.with_mic = with_mic
 
     def __enter__(self):
+        mic = ["-L", "module-null-source source_name=mic"] if self.with_mic else []
         self.proc = subprocess.Popen(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-             "-L", "module-native-protocol-unix", "-L", "module-null-sink sink_name=speaker",
-             "-L", "module-null-source source_name=mic"],
+             "-L", "module-native-protocol-unix", "-L", "module-null-sink sink_name=speaker", *mic],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: self.pactl("info", check=False).returncode == 0, 60, "the sound server")
-        self.pactl("set-default-source", "mic")
+        if self.with_mic:
+            self.pactl("set-default-source", "mic")
         self.pactl("set-sink-volume", "speaker", "50%")
         return self
 

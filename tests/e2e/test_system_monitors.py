@@ -3,7 +3,8 @@ sink and source in the session's own runtime folder) and another X client's
 full-screen window. A volume change made with pactl reaches "volume",
 `volume_set` changes what pactl reports, a recording stream shows its
 program in the "sys" microphone list, and the full-screen window of another
-program makes "sys" report full screen with that program in front."""
+program makes "sys" report full screen with that program in front. With only an
+output, its monitor is no microphone: "volume" has none and `mic_mute` says so."""
 import os
 import subprocess
 import sys
@@ -77,6 +78,42 @@ def test_volume_and_microphone_with_a_real_sound_server(binary):
             session.cleanup()
 
 
+# Once a volume has arrived, asks for the microphone's mute and reports the answer.
+MIC_MUTE_SCRIPT = harness.SCRIPT_PRELUDE + r"""
+afterLoad(async () => {
+  const api = window.__ZARVEL__;
+  let asked = false;
+  await api.event.listen('volume', (e) => {
+    report('volume', { payload: e.payload });
+    if (asked || !e.payload.available) return;
+    asked = true;
+    api.core.invoke('mic_mute', {}).then(() => report('mic_mute', { error: null }),
+                                          (error) => report('mic_mute', { error: String(error) }));
+  });
+  await api.core.invoke('app_ready', {});
+});
+"""
+
+
+def test_an_outputs_monitor_is_no_microphone(binary):
+    with harness.Desktop() as desktop:
+        session = harness.Session(binary, desktop)
+        try:
+            with harness.PulseServer(session, with_mic=False) as pulse:
+                assert pulse.pactl("get-default-source").stdout.strip() == "speaker.monitor"
+                run = session.start(MIC_MUTE_SCRIPT)
+                try:
+                    answer = run.wait_message("mic_mute", timeout=30)
+                    assert answer["error"] == "there is no microphone", answer
+                    volumes = payloads(run, "volume")
+                    assert volumes and not any(p["has_mic"] for p in volumes), volumes
+                    assert pulse.pactl("get-source-mute", "speaker.monitor").stdout.strip() == "Mute: no"
+                finally:
+                    run.stop()
+        finally:
+            session.cleanup()
+
+
 def test_full_screen_window_of_another_program(binary):
     with harness.Desktop(width=1024, height=768) as desktop:
         session = harness.Session(binary, desktop)
@@ -103,5 +140,5 @@ def test_full_screen_window_of_another_program(binary):
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main([test_volume_and_microphone_with_a_real_sound_server,
+    sys.exit(harness.main([test_volume_and_microphone_with_a_real_sound_server, test_an_outputs_monitor_is_no_microphone,
                            test_full_screen_window_of_another_program]))
