@@ -149,8 +149,8 @@ void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event) {
   if (dump_json(payload, &text)) (void)app->emit("file-drag", text);
 }
 
-void start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths) {
-  app->run_on_event_loop([&source, app, paths = std::move(paths)] { shelf_drag_out(source, app, paths); });
+Status start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths) {
+  return app->run_on_event_loop([&source, app, paths = std::move(paths)] { shelf_drag_out(source, app, paths); });
 }
 
 void shelf_drag_out(FileDragSource& source, const AppHandlePtr& app, const std::vector<std::string>& paths) {

@@ -51,8 +51,8 @@ Result<OrderedJson> pick_files_dialog(FilePicker& picker, const std::string& tit
 void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event);
 
 // Body of `shelf_drag` after its arguments: queues `shelf_drag_out` on the
-// event loop and returns at once.
-void start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths);
+// event loop and returns at once; fails when the loop will not run it.
+Status start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths);
 
 // Drags `paths` out of the window; ends with exactly one "shelf-drag-end"
 // (true when a target took the files). Failures are logged as "dragout: ".

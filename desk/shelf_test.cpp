@@ -157,6 +157,11 @@ TEST_F(ShelfTest, drag_out_failures_end_false_and_log_why_when_they_started) {
   EXPECT_EQ(app->payloads_of("shelf-drag-end"), (std::vector<std::string>{"false", "false", "false"}));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"dragout: file not found", "dragout: no pointer to drag with"}));
   EXPECT_EQ(drag_source.drags.size(), 1u);
+
+  app->post_error = "the program is closing";
+  EXPECT_EQ(call("shelf_drag", Json{{"paths", {file("b.txt", 1)}}}.dump()).resolver->error_text(),
+            "the program is closing");
+  EXPECT_EQ(drag_source.drags.size(), 1u);
 }
 
 }  // namespace

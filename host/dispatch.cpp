@@ -59,8 +59,7 @@ void shelf_drag(const PlatformServices& env, const Invoke& invoke) {
   if (!invoke.app()) return invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
   auto paths = arg_text_list(invoke, "paths");
   if (!paths.ok()) return invoke.reject(paths.error());
-  start_shelf_drag(*env.drag_source, invoke.app(), std::move(paths).value());
-  invoke.resolve(Json(nullptr));
+  reply_status(invoke, start_shelf_drag(*env.drag_source, invoke.app(), std::move(paths).value()));
 }
 
 // A path's stat or a look along PATH: quick enough for the event loop.

@@ -169,8 +169,9 @@ class AppHandle {
   virtual std::optional<RgbaImage> default_window_icon() = 0;
   // Builds the tray icon with its menu; fails when no tray host is there.
   virtual Status build_tray(const TraySpec& spec) = 0;
-  // Runs `fn` on the event-loop thread (at once when already on it).
-  virtual void run_on_event_loop(std::function<void()> fn) = 0;
+  // Runs `fn` on the event-loop thread (at once when already on it). Fails,
+  // dropping `fn`, when the loop is ending and would never run it.
+  virtual Status run_on_event_loop(std::function<void()> fn) = 0;
   virtual bool on_event_loop_thread() const = 0;
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -91,7 +92,12 @@ class FakeApp : public AppHandle {
   void exit(int code) override;
   std::optional<RgbaImage> default_window_icon() override;
   Status build_tray(const TraySpec& spec) override;
-  void run_on_event_loop(std::function<void()> fn) override { fn(); }
+  std::optional<std::string> post_error;  // when set, run_on_event_loop fails with it
+  Status run_on_event_loop(std::function<void()> fn) override {
+    if (post_error) return Error{*post_error};
+    fn();
+    return Status::Ok();
+  }
   bool on_event_loop_thread() const override { return true; }
 };
 

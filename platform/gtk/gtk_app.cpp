@@ -111,12 +111,15 @@ Status GtkApp::build_tray(const TraySpec& spec) {
   return call([this, spec]() { return build_tray_on_loop(this, spec, &tray_); });
 }
 
-void GtkApp::run_on_event_loop(std::function<void()> fn) {
+Status GtkApp::run_on_event_loop(std::function<void()> fn) {
   if (on_event_loop_thread()) {
     fn();
-  } else {
-    post(std::move(fn));
+    return Status::Ok();
   }
+  // The loop quits once the exit began: what is queued after it never runs.
+  if (exiting_) return Error{"the program is closing"};
+  post(std::move(fn));
+  return Status::Ok();
 }
 
 bool GtkApp::on_event_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <future>
@@ -34,7 +35,7 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
   void exit(int code) override;
   std::optional<RgbaImage> default_window_icon() override;
   Status build_tray(const TraySpec& spec) override;
-  void run_on_event_loop(std::function<void()> fn) override;
+  Status run_on_event_loop(std::function<void()> fn) override;
   bool on_event_loop_thread() const override;
 
   // Queues `fn` for the event loop, after everything queued before it.
@@ -81,7 +82,7 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
   WebKitWebView* view_ = nullptr;
   std::shared_ptr<Window> main_window_;
   TrayState* tray_ = nullptr;
-  bool exiting_ = false;
+  std::atomic<bool> exiting_{false};  // read by `run_on_event_loop` on any thread
   int exit_code_ = 0;
 };
 

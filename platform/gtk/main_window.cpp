@@ -239,12 +239,11 @@ class GtkMainWindow : public Window {
   }
 
   Status eval(const std::string& script) override {
-    app_->run_on_event_loop([this, script] {
+    return app_->run_on_event_loop([this, script] {
       if (WebKitWebView* view = app_->web_view()) {
         webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
       }
     });
-    return Status::Ok();
   }
 
  private:

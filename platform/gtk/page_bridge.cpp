@@ -56,7 +56,7 @@ class ScriptReplyResolver : public InvokeResolver {
     if (!reply_) return;
     WebKitScriptMessageReply* reply = reply_;
     JSCContext* context = context_;
-    app_->run_on_event_loop([reply, context] {
+    (void)app_->run_on_event_loop([reply, context] {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });
@@ -72,7 +72,7 @@ class ScriptReplyResolver : public InvokeResolver {
     reply_ = nullptr;
     context_ = nullptr;
     if (!reply) return;
-    app_->run_on_event_loop([reply, context, text = std::move(text)]() mutable {
+    (void)app_->run_on_event_loop([reply, context, text = std::move(text)]() mutable {
       JSCValue* value = jsc_value_new_string(context, text.c_str());
       const bool large = text.size() >= kLargeReplyBytes;
       // The page's copy exists now: ours goes at once, not with the whole
