@@ -124,7 +124,12 @@ Result<std::string> pick_files_title(const std::optional<std::string>& purpose) 
 }
 
 Result<OrderedJson> pick_files_dialog(FilePicker& picker, const std::string& title) {
+  // A burst of calls would otherwise pile up dialogs, each holding a thread
+  // until the user answers it.
+  static std::atomic<bool> open{false};
+  if (open.exchange(true)) return Error{kFileDialogOpenError};
   auto picked = picker.pick(title);
+  open = false;
   if (!picked.ok()) return Error{picked.error()};
   OrderedJson list = OrderedJson::array();
   for (const auto& path : picked.value()) {

@@ -2,7 +2,8 @@
 // and revealing them, the dialog that adds files, the window's file drops as
 // "file-drag" events, and dragging shelf files out into other programs.
 //
-// The shelf's list itself lives in the page; nothing here keeps state.
+// The shelf's list itself lives in the page; the only state here is whether
+// the file dialog is open.
 // Threads: `describe_files`, `open_path`/`reveal_path` and `shelf_drag` run
 // where the dispatcher runs synchronous commands; `pick_files_dialog` blocks
 // a worker (the blocking pool) while the user chooses; `emit_file_drag` and
@@ -45,7 +46,10 @@ inline constexpr const char* kPickShortcutTitle = "Add to Quick Launch";
 // "apps"; fails for any other.
 Result<std::string> pick_files_title(const std::optional<std::string>& purpose);
 // The paths the user chose in the dialog (empty when cancelled), as text.
+// One dialog at a time: a call while one is open fails with
+// kFileDialogOpenError at once.
 Result<OrderedJson> pick_files_dialog(FilePicker& picker, const std::string& title);
+inline constexpr const char* kFileDialogOpenError = "a file dialog is already open";
 
 // Window drag-and-drop listener: one "file-drag" {kind, paths} per event.
 void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event);

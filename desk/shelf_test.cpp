@@ -116,6 +116,23 @@ TEST(PickFilesTitle, says_what_the_dialog_adds_to) {
   EXPECT_FALSE(pick_files_title("Add to Shelf").ok());
 }
 
+TEST_F(ShelfTest, one_file_dialog_at_a_time) {
+  file_picker.user.arm();
+  auto first = make_fake_invoke("pick_files", Json::object(), app);
+  ASSERT_TRUE(dispatch_command(env, first.invoke));
+  ASSERT_TRUE(file_picker.user.await_held(1));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(await_call("pick_files").resolver->error_text(), kFileDialogOpenError);
+  }
+  EXPECT_FALSE(first.resolver->answered());
+  file_picker.answer = std::vector<std::string>{"/home/u/a.txt"};
+  file_picker.user.release();
+  ASSERT_TRUE(await_answer(first.resolver));
+  EXPECT_EQ(first.resolver->value(), Json::parse(R"(["/home/u/a.txt"])"));
+  EXPECT_EQ(await_call("pick_files").resolver->value(), Json::parse(R"(["/home/u/a.txt"])")) << "the next may open";
+  EXPECT_EQ(file_picker.titles.size(), 2u);
+}
+
 TEST_F(ShelfTest, window_drags_become_file_drag_events) {
   struct Case {
     DragDropKind kind;

@@ -1,4 +1,5 @@
-// The desktop's dialog for choosing files to open, several at a time.
+// The desktop's dialog for choosing files to open, several at a time; modal
+// over the program's window and kept above it.
 //
 // `pick` blocks until the user answers, so it is called from a worker
 // thread (never the event-loop thread, which shows the dialog).

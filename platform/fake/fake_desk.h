@@ -12,6 +12,7 @@
 
 #include "platform/app_catalog.h"
 #include "platform/drag_source.h"
+#include "platform/fake/fake_hold.h"
 #include "platform/file_picker.h"
 #include "platform/file_shell.h"
 #include "platform/user_folders.h"
@@ -75,10 +76,15 @@ class FakeFilePicker : public FilePicker {
   std::mutex mu;
   Result<std::vector<std::string>> answer = std::vector<std::string>{};
   std::vector<std::string> titles;
+  FakeHold user;  // holds the dialog open while armed
 
   Result<std::vector<std::string>> pick(const std::string& title) override {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      titles.push_back(title);
+    }
+    user.pass();
     std::lock_guard<std::mutex> lock(mu);
-    titles.push_back(title);
     return answer;
   }
 };

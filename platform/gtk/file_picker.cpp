@@ -30,13 +30,29 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   request->answer.set_value(std::move(paths));
 }
 
+// The program's own visible top-level window: the island's.
+GtkWindow* program_window() {
+  GtkWindow* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w && !found; w = w->next) {
+    GtkWindow* window = GTK_WINDOW(w->data);
+    if (gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL && gtk_widget_get_visible(GTK_WIDGET(window))) {
+      found = window;
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
 gboolean show_dialog(gpointer data) {
   auto* request = static_cast<PickRequest*>(data);
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request->title.c_str(), nullptr,
                                                              GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), TRUE);
-  // The overlay stays above every window; the dialog must not hide behind it.
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), FALSE);
+  // The overlay stays above every window: the dialog belongs to it, so the
+  // window manager keeps it above the island, which waits for its answer.
+  if (GtkWindow* parent = program_window()) gtk_native_dialog_set_transient_for(GTK_NATIVE_DIALOG(dialog), parent);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), request);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return G_SOURCE_REMOVE;
