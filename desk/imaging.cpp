@@ -1,5 +1,6 @@
 #include "desk/imaging.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/utf8.h"
@@ -39,21 +40,55 @@ std::string data_url(std::string_view mime, std::span<const uint8_t> bytes) {
   return out;
 }
 
-std::optional<std::string> sniff_image_mime(std::span<const uint8_t> b) {
-  auto starts = [&](std::string_view magic) {
-    if (b.size() < magic.size()) return false;
-    for (size_t i = 0; i < magic.size(); ++i) {
-      if (b[i] != static_cast<uint8_t>(magic[i])) return false;
-    }
-    return true;
+namespace {
+
+bool starts_with(std::span<const uint8_t> b, std::string_view magic) {
+  if (b.size() < magic.size()) return false;
+  for (size_t i = 0; i < magic.size(); ++i) {
+    if (b[i] != static_cast<uint8_t>(magic[i])) return false;
+  }
+  return true;
+}
+
+// "BM" alone starts many texts: the info header's size must also be one of
+// the kinds that exist, from the 12-byte core header to the 124-byte one.
+bool is_bmp(std::span<const uint8_t> b) {
+  if (b.size() < 26 || !starts_with(b, "BM")) return false;
+  const uint32_t info_size = b[14] | (b[15] << 8) | (b[16] << 16) | (uint32_t{b[17]} << 24);
+  for (uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+    if (info_size == known) return true;
+  }
+  return false;
+}
+
+// SVG is text: after an optional byte-order mark and blanks it opens with
+// its root element, or with the XML declaration, a comment or a doctype that
+// lead to it within the first kilobyte.
+bool is_svg(std::span<const uint8_t> b) {
+  std::string_view text(reinterpret_cast<const char*>(b.data()), std::min<size_t>(b.size(), 1024));
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t\r\n")));
+  auto root_at = [&](size_t at) {
+    return at != std::string_view::npos && at + 4 < text.size() &&
+           std::string_view(" \t\r\n>").find(text[at + 4]) != std::string_view::npos;
   };
-  if (starts("\x89PNG")) return "image/png";
-  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
-  if (starts("GIF8")) return "image/gif";
+  if (text.starts_with("<svg")) return root_at(0);
+  if (!text.starts_with("<?xml") && !text.starts_with("<!--") && !text.starts_with("<!DOCTYPE svg")) return false;
+  return root_at(text.find("<svg"));
+}
+
+}  // namespace
+
+std::optional<std::string> sniff_image_mime(std::span<const uint8_t> b) {
+  if (starts_with(b, "\x89PNG")) return "image/png";
+  if (starts_with(b, "\xFF\xD8\xFF")) return "image/jpeg";
+  if (starts_with(b, "GIF8")) return "image/gif";
   // 13 bytes, not 12: a bare RIFF/WEBP header without any payload is refused.
-  if (b.size() >= 13 && starts("RIFF") && b[8] == 'W' && b[9] == 'E' && b[10] == 'B' && b[11] == 'P') {
+  if (b.size() >= 13 && starts_with(b, "RIFF") && b[8] == 'W' && b[9] == 'E' && b[10] == 'B' && b[11] == 'P') {
     return "image/webp";
   }
+  if (is_bmp(b)) return "image/bmp";
+  if (is_svg(b)) return "image/svg+xml";
   return std::nullopt;
 }
 

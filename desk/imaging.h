@@ -19,8 +19,8 @@ std::string base64_encode(std::span<const uint8_t> bytes);
 // "data:" + mime + ";base64," + Base64 of the bytes.
 std::string data_url(std::string_view mime, std::span<const uint8_t> bytes);
 
-// "image/png", "image/jpeg", "image/gif" or "image/webp" from the leading
-// bytes; nothing when they are none of these.
+// "image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp" or
+// "image/svg+xml" from the leading bytes; nothing when they are none of these.
 std::optional<std::string> sniff_image_mime(std::span<const uint8_t> bytes);
 
 // Every %NAME% naming a set environment variable with a valid UTF-8 value is

@@ -32,6 +32,12 @@ TEST(DataUrl, is_scheme_mime_base64_and_nothing_else) {
   EXPECT_EQ(data_url("image/png", {}), "data:image/png;base64,");
 }
 
+// A BMP file header whose info header says it is `info_size` bytes long.
+std::string bmp(uint8_t info_size) {
+  std::string b = "BM" + std::string(12, '\0') + std::string(1, static_cast<char>(info_size)) + std::string(15, '\0');
+  return b;
+}
+
 TEST(SniffImageMime, decides_on_leading_bytes_at_the_boundaries) {
   std::string riff12 = std::string("RIFF") + std::string("\x10\0\0\0", 4) + "WEBP";
   struct Case {
@@ -48,7 +54,21 @@ TEST(SniffImageMime, decides_on_leading_bytes_at_the_boundaries) {
       {riff12 + "V", "image/webp"},
       {"RIFF\x10\0\0\0WAVEfmt ", std::nullopt},
       {"", std::nullopt},
+      {bmp(40), "image/bmp"},
+      {bmp(124), "image/bmp"},
+      {bmp(12), "image/bmp"},
+      {bmp(41), std::nullopt},
+      {bmp(40).substr(0, 25), std::nullopt},
+      {"BMW cars are fast and this text is long enough", std::nullopt},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "image/svg+xml"},
+      {"\xEF\xBB\xBF\n  <svg>", "image/svg+xml"},
+      {"<?xml version=\"1.0\"?>\n<!-- x -->\n<svg\nwidth=\"1\">", "image/svg+xml"},
+      {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"><svg>", "image/svg+xml"},
       {"<svg", std::nullopt},
+      {"<svgx>", std::nullopt},
+      {"<?xml version=\"1.0\"?><html><p>no picture</p></html>", std::nullopt},
+      {"<html><svg></svg></html>", std::nullopt},
+      {"<?xml version=\"1.0\"?>" + std::string(1100, ' ') + "<svg>", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(sniff_image_mime(bytes(c.in)), c.mime) << c.in;
 }

@@ -175,8 +175,11 @@ std::optional<std::string> fetch_media_art(MediaSessions& sessions) {
   const std::vector<uint8_t>& bytes = art.value().bytes;
   if (bytes.size() > kMediaArtByteLimit) return std::nullopt;
   // The player's own word on the type is not trusted: a data URL typed from
-  // the bytes can only ever be one of the plain image kinds.
-  return data_url(sniff_image_mime(bytes).value_or(kDefaultArtMime), bytes);
+  // the bytes can only ever be one of the plain image kinds, and bytes of
+  // none are no picture.
+  std::optional<std::string> mime = sniff_image_mime(bytes);
+  if (!mime) return std::nullopt;
+  return data_url(*mime, bytes);
 }
 
 void media_pass(MediaWorker& w, MediaSessions& sessions, const AppHandlePtr& app,

@@ -67,11 +67,9 @@ bool session_is_playing(MediaSessions& sessions, const MediaSessionId& id);
 // (empty when it has none).
 MediaState read_media_state(MediaSessions& sessions, std::string* art_address = nullptr);
 
-// The MIME type given to artwork whose bytes are of no known image kind.
-inline constexpr const char* kDefaultArtMime = "image/jpeg";
 inline constexpr uint64_t kMediaArtByteLimit = 10'000'000;
 // "data:<sniffed type>;base64,..." of the picked session's artwork, or
-// nothing when there is none, it is empty or over the limit.
+// nothing when there is none, it is empty, over the limit or no image.
 std::optional<std::string> fetch_media_art(MediaSessions& sessions);
 
 inline constexpr std::chrono::milliseconds kMediaPassWait{400};

@@ -232,7 +232,8 @@ TEST_F(MediaPassTest, artwork_type_comes_from_its_bytes_and_its_size_is_bounded)
     std::vector<uint8_t> bytes;
     Json url;
   } cases[] = {
-      {{'<', 's', 'v', 'g', '>'}, "data:image/jpeg;base64,PHN2Zz4="},  // not an image we know: the default type
+      {{'<', 's', 'v', 'g', '>'}, "data:image/svg+xml;base64,PHN2Zz4="},
+      {{'B', 'M', 'P', '?'}, nullptr},  // no image
       {{}, nullptr},
       {std::vector<uint8_t>(kMediaArtByteLimit + 1, 0xFF), nullptr},
   };
