@@ -1,6 +1,7 @@
 // What the system workers cost at rest, pass by pass, with this machine's
 // real sources: the sampler's once-a-second pass (and its parts), the audio
-// worker's 120 ms pass while nothing changes, and the camera walk over /proc.
+// worker's 120 ms pass while nothing changes, the camera walk over /proc, and
+// the Downloads watcher's pass over a folder of 10,000 finished files.
 // Prints the CPU time of each (this thread's) per pass, median and worst,
 // and what that makes per second of rest. The page is a stand-in that drops
 // every event.
@@ -11,17 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/linux/linux_platform.h"
+#include "desk/downloads.h"
 #include "host/state.h"
 #include "monitors/audio.h"
 #include "monitors/capability.h"
 #include "monitors/system_sampler.h"
+#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_framework.h"
+#include "platform/fake/test_files.h"
 #include "platform/linux/camera_use.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/services.h"
 
 using namespace zarvel;
@@ -109,7 +114,16 @@ int main(int argc, char** argv) {
         now += kAudioPoll;
         audio_pass(worker, std::nullopt, *env.audio, now, app);
       }), 1000.0 / kAudioPoll.count());
-  std::printf("events sent: %zu \"sys\", %zu \"volume\"\n", app->payloads_of("sys").size(),
-              app->payloads_of("volume").size());
+
+  // What users keep: thousands of finished files beside a running download.
+  TempDir downloads;
+  for (int i = 0; i < 10'000; ++i) std::ofstream(downloads.path() / ("file " + std::to_string(i) + ".pdf")) << "x";
+  std::ofstream(downloads.path() / "film.mkv.part") << "partial";
+  FakeClock clock;  // the pass's one-second wait passes at once
+  DownloadsWatcher watcher(downloads.path().string(), clock, app);
+  row("downloads pass, 10,000 finished files", time_passes(passes / 10 + 1, [&] { watcher.pass(); }), 1);
+
+  std::printf("events sent: %zu \"sys\", %zu \"volume\", %zu \"downloads\"\n", app->payloads_of("sys").size(),
+              app->payloads_of("volume").size(), app->payloads_of("downloads").size());
   return 0;
 }
