@@ -1,9 +1,10 @@
 """The window under a compositing manager: an overlay's window properties;
 what the page paints shows, the desktop shows through everywhere else; and a second instance leaves at once
-with exit code 0 and writes nothing to the log."""
+with exit code 0 and writes nothing to the log; a start without a display exits non-zero."""
 import os
 import sys
 import time
+import types
 
 import harness
 
@@ -89,5 +90,19 @@ def test_second_instance_leaves_at_once(binary):
             session.cleanup()
 
 
+def test_a_start_without_a_display_fails(binary):
+    # No desktop at all: the program can only fail, and must say so in its
+    # exit status as well as in its log.
+    session = harness.Session(binary, types.SimpleNamespace(display=""))
+    try:
+        run = session.start()
+        code = run.proc.wait(timeout=60)
+        assert code != 0, "a start that failed exited 0"
+        assert "startup failed: failed to open the display" in session.log_text(), session.log_text()
+    finally:
+        session.cleanup()
+
+
 if __name__ == "__main__":
-    sys.exit(harness.main([test_unpainted_areas_show_the_desktop, test_second_instance_leaves_at_once]))
+    sys.exit(harness.main([test_unpainted_areas_show_the_desktop, test_second_instance_leaves_at_once,
+                           test_a_start_without_a_display_fails]))
