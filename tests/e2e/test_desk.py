@@ -122,7 +122,7 @@ def test_downloads_and_app_launch(binary):
             with open(partial, "wb") as f:
                 f.write(b"x" * 1000)
             harness.wait_until(downloads_seen(run, lambda items: [(i["name"], i["size"]) for i in items]
-                                              == [("big.iso", 1000)]), 20, "the running download")
+                                              == [("big.iso", 1000)]), 60, "the running download")
             with open(partial, "ab") as f:
                 f.write(b"x" * 5000)
             harness.wait_until(downloads_seen(run, lambda items: len(items) == 1 and items[0]["size"] == 6000

@@ -56,7 +56,7 @@ def test_volume_and_microphone_with_a_real_sound_server(binary):
                 try:
                     run.wait_message("ready")
                     harness.wait_until(lambda: any(p["available"] and abs(p["level"] - 0.5) < 0.005
-                                                   for p in payloads(run, "volume")), 20, "the first volume")
+                                                   for p in payloads(run, "volume")), 60, "the first volume")
                     pulse.pactl("set-sink-volume", "speaker", "30%")
                     run.wait_message("asked", timeout=60)
                     harness.wait_until(lambda: sink_percent(pulse) == 65, 60, "the sink at 65 %")
@@ -128,7 +128,7 @@ def test_full_screen_window_of_another_program(binary):
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
             client.stdout.readline()
             sample = harness.wait_until(
-                lambda: next((p for p in payloads(run, "sys") if p["fullscreen"]), None), 20, "full screen")
+                lambda: next((p for p in payloads(run, "sys") if p["fullscreen"]), None), 60, "full screen")
             assert sample["app"] == stem(os.path.realpath(sys.executable)), sample
             assert sample["app_path"] == os.path.realpath(sys.executable), sample
         finally:

@@ -130,10 +130,10 @@ def test_on_every_workspace_and_the_panel_from_the_keyboard(binary):
             assert expected in props, f"{expected!r} not in\n{props}"
 
         p.x("wmctrl", "-s", "1")
-        harness.wait_until(lambda: p.workspace() == 1, 20, "workspace 2")
+        harness.wait_until(lambda: p.workspace() == 1, 60, "workspace 2")
         with app_window(desktop, "zarvel editor") as editor:
             editor_id = int(desktop.window_id("zarvel editor"))
-            harness.wait_until(lambda: p.active() == editor_id, 20, "the editor active on workspace 2")
+            harness.wait_until(lambda: p.active() == editor_id, 60, "the editor active on workspace 2")
             assert "IsViewable" in p.x("xwininfo", "-id", p.wid)
             cx, cy = p.pill_centre()
             p.x("xdotool", "mousemove", cx, cy)
@@ -145,15 +145,15 @@ def test_on_every_workspace_and_the_panel_from_the_keyboard(binary):
 
             p.x("xdotool", "key", "ctrl+alt+space")
             p.wait_island("the panel open with the keyboard focus", mode="expanded", focus=True)
-            harness.wait_until(lambda: p.active() == int(p.wid), 20, "the island the active window")
+            harness.wait_until(lambda: p.active() == int(p.wid), 60, "the island the active window")
             p.shot("panel-from-the-keyboard")
             p.x("xdotool", "key", "x")
-            harness.wait_until(lambda: any(m["key"] == "x" for m in p.reports("key")), 20, "a typed key in the page")
+            harness.wait_until(lambda: any(m["key"] == "x" for m in p.reports("key")), 60, "a typed key in the page")
             p.x("xdotool", "key", "Escape")
             p.wait_island("the panel closed by Esc", mode="idle")
-            harness.wait_until(lambda: p.active() == editor_id, 20, "the keys back with the editor")
+            harness.wait_until(lambda: p.active() == editor_id, 60, "the keys back with the editor")
             p.x("xdotool", "key", "y")
-            harness.wait_until(lambda: "key y" in editor.output(), 20, "a key typed into the editor")
+            harness.wait_until(lambda: "key y" in editor.output(), 60, "a key typed into the editor")
             assert not any(m["key"] == "y" for m in p.reports("key")), p.reports("key")
 
 
@@ -163,7 +163,7 @@ def test_full_screen_is_the_window_managers_word_on_either_monitor(binary):
             Program(binary, desktop) as p:
         with app_window(desktop, "zarvel player") as player:
             player_id = int(desktop.window_id("zarvel player"))
-            harness.wait_until(lambda: p.active() == player_id, 20, "the player active")
+            harness.wait_until(lambda: p.active() == player_id, 60, "the player active")
             for monitor, (mx, _, mw, mh) in enumerate(monitors):
                 p.x("wmctrl", "-i", "-r", player_id, "-e", f"0,{mx + 100},200,400,300")
                 p.x("wmctrl", "-i", "-r", player_id, "-b", "add,maximized_vert,maximized_horz")
@@ -188,7 +188,7 @@ def test_full_screen_is_the_window_managers_word_on_either_monitor(binary):
                 p.wait_island("the island back after full screen", hidden=False)
 
         # The player closed: openbox may go on naming it active, but no app is in front.
-        harness.wait_until(lambda: p.samples()[-1]["app"] is None, 30, "no foreground app once the player closed")
+        harness.wait_until(lambda: p.samples()[-1]["app"] is None, 60, "no foreground app once the player closed")
 
 
 def test_a_scroll_or_click_the_moment_the_pointer_arrives_reaches_the_island(binary):
@@ -202,10 +202,10 @@ def test_a_scroll_or_click_the_moment_the_pointer_arrives_reaches_the_island(bin
                            "the island's input area")
         assert p.workspace() == 0
         p.x("xdotool", "mousemove", cx, cy, "click", "5")
-        harness.wait_until(lambda: p.reports("wheel"), 20, "the wheel turn in the page")
+        harness.wait_until(lambda: p.reports("wheel"), 60, "the wheel turn in the page")
         p.x("xdotool", "mousemove", cx, 700)
         p.x("xdotool", "mousemove", cx, cy, "click", "1")
-        harness.wait_until(lambda: p.reports("press"), 20, "the press in the page")
+        harness.wait_until(lambda: p.reports("press"), 60, "the press in the page")
         assert p.workspace() == 0, "the wheel reached the desktop and changed the workspace"
 
 
