@@ -8,7 +8,7 @@
 // Runs on the page's single script thread; one timer for the current card.
 
 import { bus } from "./store.js";
-import { island, setMode, rest, collapse, nudge, isResting } from "./island.js";
+import { island, setActivitySize, setMode, rest, collapse, nudge, isResting } from "./island.js";
 
 export const CARD_DEFAULTS = Object.freeze({ duration: 3500, priority: 1, w: 380, h: 64 });
 
@@ -71,7 +71,7 @@ function actEl() {
 }
 
 function size(card) {
-  island.act = { w: card.w, h: card.h };
+  setActivitySize(card.w, card.h);
   const el = document.getElementById("island");
   el?.style.setProperty("--act-w", card.w + "px");
   el?.style.setProperty("--act-h", card.h + "px");

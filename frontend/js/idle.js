@@ -1,7 +1,7 @@
 // idle: what the resting pill shows. Draws the idle layer (slots left, centre,
 // right and the edge bar) and the peek row, chooses their content from the live
 // state and the settings, measures how wide the pill must be for it and tells
-// the island through island.idleW / island.peekW. Also runs the hourly eyes,
+// the island through setRestingWidths. Also runs the hourly eyes,
 // the mascot's glances and night dimming.
 // Everything that comes from outside (media title and artist, app names) is
 // put in as text nodes; markup is only our own icons.
@@ -14,7 +14,7 @@
 // inputs so they can be checked without a page or fonts.
 
 import { bus, settings, state, featureOn, entryOf } from "./store.js";
-import { island, applyGeometry } from "./island.js";
+import { island, setRestingWidths } from "./island.js";
 import { h, fmtTime, fmtDate, fmtSpeed, fmtMs, fmtCountdown, isMeetingApp, localMinute } from "./util.js";
 import { icon, batteryIcon, weatherEmoji, weatherLabel } from "./icons.js";
 import * as timers from "./services/timers.js";
@@ -412,10 +412,7 @@ export function renderIdle() {
       hasLeft: parts.left.length > 0, hasCenter: parts.center.length > 0,
       hasRight: parts.right.length > 0, wide: model.wide,
     });
-    if (w !== island.idleW) {
-      island.idleW = w;
-      if (island.mode === "idle" || island.mode === "peek") applyGeometry();
-    }
+    setRestingWidths({ idleW: w });
   }
   renderPeek(now);
 }
@@ -452,10 +449,8 @@ function renderPeek(now) {
   row.replaceChildren(...frag.childNodes);
   if (!structural) return;
   const w = peekWidth(row.offsetWidth);
-  if (w === island.peekW) return;
-  island.peekW = w;
+  if (!setRestingWidths({ peekW: w })) return;
   islandEl()?.style.setProperty("--peek-w", w + "px");
-  if (island.mode === "peek") applyGeometry();
 }
 
 // ---- hourly eyes, night, mascot ----------------------------------------------------

@@ -45,6 +45,8 @@ const BLUR_DISMISS_MS = 150;
 const HOLD_RELEASE_MS = 300;
 const NUDGE_MS = 600;
 
+// The island's state. Other modules read it (the export is for reading) and
+// change it only through holdIsland, setActivitySize and setRestingWidths.
 export const island = {
   mode: "idle",
   pinned: false,
@@ -421,6 +423,39 @@ export function holdOpen(on) {
   setTimeout(() => {
     if (!island.hovering && island.lock === 0 && !isTyping()) collapse();
   }, HOLD_RELEASE_MS);
+}
+
+/**
+ * Keeps the panel open (a collapse waits) until the returned release is called;
+ * a second call of the same release does nothing, so it never drops another hold.
+ */
+export function holdIsland() {
+  island.lock += 1;
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    island.lock = Math.max(0, island.lock - 1);
+  };
+}
+
+/** The size of the activity card; it takes effect with the next geometry. */
+export function setActivitySize(w, h) {
+  island.act = { w, h };
+}
+
+/**
+ * The widths the resting content asks for ({idleW} and/or {peekW}); the pill is
+ * redrawn when a changed width belongs to the mode showing. Returns whether
+ * anything changed.
+ */
+export function setRestingWidths({ idleW = island.idleW, peekW = island.peekW }) {
+  const idleChanged = idleW !== island.idleW;
+  const peekChanged = peekW !== island.peekW;
+  island.idleW = idleW;
+  island.peekW = peekW;
+  if ((idleChanged && isResting(island.mode)) || (peekChanged && island.mode === "peek")) applyGeometry();
+  return idleChanged || peekChanged;
 }
 
 // ---- host events ------------------------------------------------------------------

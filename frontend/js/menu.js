@@ -1,13 +1,13 @@
 // menu: the pill's right-click menu (#ctx). Opens on the bus "context-menu",
 // closes on a press outside it, on "outside-press" and a moment after the
-// pointer leaves the island; while open it holds the island (island.lock) and
+// pointer leaves the island; while open it holds the island (holdIsland) and
 // the window's clickable rectangle covers it. Start-up wires the bus and host
 // events to openMenu, closeMenu and onHoverForMenu, and calls wireMenu once.
 
 import { send } from "./bridge.js";
 import { featureOn, state } from "./store.js";
 import { $, h } from "./util.js";
-import { island, openSticky, setPaused, reportHit } from "./island.js";
+import { island, holdIsland, openSticky, setPaused, reportHit } from "./island.js";
 import { icon } from "./icons.js";
 import { startUpdateCheck } from "./reactions/updates.js";
 
@@ -35,6 +35,7 @@ const CTX_ITEMS = [
 ];
 
 let menuOpen = false;
+let releaseIsland = null;
 let menuLeaveTimer = 0;
 const menuEl = () => document.getElementById("ctx");
 
@@ -60,7 +61,7 @@ export function openMenu() {
   ctx.style.maxHeight = Math.max(0, window.innerHeight - top - MENU_MARGIN) + "px";
   ctx.classList.add("on");
   // A second right click while it is open only moves it; the hold on the island stays one.
-  if (!menuOpen) island.lock += 1;
+  if (!menuOpen) releaseIsland = holdIsland();
   menuOpen = true;
   reportHit(undefined, true);
 }
@@ -71,7 +72,8 @@ export function closeMenu() {
   if (!menuOpen) return;
   menuOpen = false;
   menuEl().classList.remove("on");
-  island.lock = Math.max(0, island.lock - 1);
+  releaseIsland?.();
+  releaseIsland = null;
   reportHit();
 }
 

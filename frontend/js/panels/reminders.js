@@ -9,7 +9,7 @@ import { bus } from "../store.js";
 import { h, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
 import { dropdown, datePicker, timePicker, dateLabel, emptyState } from "../ui.js";
-import { REPEATS, UNITS, reminders, addReminder, removeReminder, persist, nextAfter, repeatLabel, dueAt } from "../services/reminders.js";
+import { REPEATS, UNITS, listReminders, addReminder, removeReminder, switchReminder, repeatLabel, dueAt } from "../services/reminders.js";
 
 const HOUR_MS = 3_600_000;
 const TICK_REPAINT_MS = 30_000;
@@ -111,11 +111,7 @@ export default {
   },
 
   toggle(r) {
-    r.on = !r.on;
-    delete r.snoozeAt;
-    const now = Date.now();
-    if (r.on && r.at <= now) r.at = nextAfter(r, now) ?? now + HOUR_MS;
-    persist();
+    switchReminder(r.id, !r.on);
     this.paint();
   },
 
@@ -141,6 +137,7 @@ export default {
   paint({ quiet = false } = {}) {
     this.list.classList.toggle("quiet", quiet);
     const now = Date.now();
+    const reminders = listReminders();
     if (!reminders.length) {
       this.list.replaceChildren(emptyState("alarm", "No reminders", "Add one above — pick a time and how often it repeats."));
     } else {

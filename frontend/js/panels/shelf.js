@@ -11,7 +11,7 @@ import { bus, load, save } from "../store.js";
 import { h, $, hashColor, fmtBytes } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../ui.js";
-import { island, expand, collapse } from "../island.js";
+import { island, holdIsland, expand, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, coverBg, failureCard } from "../cards.js";
 
@@ -37,8 +37,9 @@ function loadItems() {
 let items = loadItems();
 const thumbs = new Map();
 const selected = new Set();
-const drag = { on: false, files: false, lastKey: "", lastAt: -Infinity, staleTimer: 0 };
+const drag = { on: false, files: false, lastKey: "", lastAt: -Infinity, staleTimer: 0, release: () => {} };
 let dragOutActive = false;
+let releaseDragOut = () => {};
 // The tiles of the running drag-out, by path: a redraw during the drag (the click that ends the
 // press, a selection change) must keep them faded.
 const draggingPaths = new Set();
@@ -56,10 +57,6 @@ function persist() {
   const stored = items.filter((x) => !x.preview).map((x) => Object.fromEntries(STORED_FIELDS.map((k) => [k, x[k]])));
   save("shelf", stored);
   bus.emit("shelf");
-}
-
-function lowerLock() {
-  island.lock = Math.max(0, island.lock - 1);
 }
 
 function collapseLater(ms) {
@@ -125,7 +122,7 @@ async function pickFiles() {
     setTimeout(() => input.remove(), PICKER_INPUT_MS);
     return;
   }
-  island.lock += 1;
+  const release = holdIsland();
   try {
     const paths = await invoke("pick_files").catch((e) => {
       showActivity(failureCard("shelf-err", "Couldn't open file picker", e, { force: true }));
@@ -133,7 +130,7 @@ async function pickFiles() {
     });
     if (Array.isArray(paths) && paths.length) await addPaths(paths);
   } finally {
-    lowerLock();
+    release();
   }
 }
 
@@ -147,7 +144,7 @@ function startDrop() {
   armStale();
   if (drag.on) return;
   drag.on = true;
-  island.lock += 1;
+  drag.release = holdIsland();
   dropZone()?.classList.add("on");
   expand("shelf");
 }
@@ -157,7 +154,7 @@ function endDrop(dropped) {
   if (!drag.on) return;
   drag.on = false;
   dropZone()?.classList.remove("on");
-  lowerLock();
+  drag.release();
   if (!dropped) collapseLater(LEAVE_COLLAPSE_MS);
 }
 
@@ -206,7 +203,7 @@ function onDrag(d) {
 
 function onDragOutEnd() {
   dragOutActive = false;
-  lowerLock();
+  releaseDragOut();
   draggingPaths.clear();
   render();
   collapseLater(DRAG_END_COLLAPSE_MS);
@@ -227,13 +224,13 @@ async function dragOut(item, tile) {
   const paths = selected.has(item.path) && selected.size > 1 ? [...selected] : [item.path];
   draggingPaths.add(item.path);
   tile.classList.add("dragging");
-  island.lock += 1;
+  releaseDragOut = holdIsland();
   dragOutActive = true;
   try {
     await invoke("shelf_drag", { paths });
   } catch (e) {
     dragOutActive = false;
-    lowerLock();
+    releaseDragOut();
     draggingPaths.clear();
     render();
     showActivity(failureCard("shelf-err", "Can't drag out", e, { w: 400, force: true }));

@@ -1,7 +1,8 @@
 // services/reminders: the user's reminders, one-off or repeating. Keeps the list
 // (stored whole under "reminders"), checks every 5 s which are due while the
 // "reminders" feature is on, announces each on the bus as "reminder-due" and moves
-// a repeating one on to its next time. Emits "reminders" when the list changes;
+// a repeating one on to its next time. The records change only through this
+// module's functions. Emits "reminders" when the list changes;
 // hears "feature". Runs on the page's script thread; the repeat rules and the
 // check (`nextAfter`, `checkDue`) are pure and exported for tests.
 
@@ -28,6 +29,7 @@ export const UNITS = Object.freeze({
 const FIELDS = ["id", "title", "at", "repeat", "every", "unit", "day", "on", "snoozeAt"];
 const MAX_STEPS = 100_000;
 const LATE_MS = 300_000;
+const HOUR_MS = 3_600_000;
 const CHECK_MS = 5_000;
 const FIRST_CHECK_MS = 4_000;
 
@@ -137,9 +139,13 @@ function loadList() {
   return Array.isArray(stored) ? stored.filter((r) => r && typeof r === "object" && Number.isFinite(r.at)) : [];
 }
 
-export let reminders = loadList();
+// Changed only by the functions below; others read copies through listReminders.
+let reminders = loadList();
 
-export function persist() {
+/** Copies of the records, in stored order. */
+export const listReminders = () => reminders.map((r) => ({ ...r }));
+
+function persist() {
   save("reminders", reminders.map(pick));
   bus.emit("reminders");
 }
@@ -153,6 +159,20 @@ export function addReminder(fields) {
 
 export function removeReminder(id) {
   reminders = reminders.filter((r) => r.id !== id);
+  persist();
+}
+
+/**
+ * Switches a reminder on or off; switched on, a time already past moves to its next
+ * repeat, or an hour from now for a one-off.
+ */
+export function switchReminder(id, on) {
+  const r = reminders.find((x) => x.id === id);
+  if (!r) return;
+  r.on = !!on;
+  delete r.snoozeAt;
+  const now = Date.now();
+  if (r.on && r.at <= now) r.at = nextAfter(r, now) ?? now + HOUR_MS;
   persist();
 }
 
