@@ -134,6 +134,7 @@ function present(card) {
 }
 
 export function showActivity(a = {}) {
+  initActivity();
   const plan = planCard(a, current, queue, island.mode === "expanded");
   if (plan.collapse) collapse(true);
   switch (plan.action) {
@@ -197,8 +198,15 @@ function onCollapsed() {
   if (current && current.sticky && isResting(island.mode)) present(current);
 }
 
-bus.on("activity-click", onActivityClick);
-bus.on("collapsed", onCollapsed);
+let wired = false;
+
+/** Subscribes to the island's clicks and collapses; start-up calls it, and so does the first card. Once. */
+export function initActivity() {
+  if (wired) return;
+  wired = true;
+  bus.on("activity-click", onActivityClick);
+  bus.on("collapsed", onCollapsed);
+}
 
 // ---- chime ----------------------------------------------------------------------
 

@@ -1,20 +1,21 @@
 // main: the front end's entry, and start-up only. Its imports evaluate every
 // module in order (the feature modules first, then the reactions that sit on
-// top of them); then it subscribes the reactions to the host's events and the
-// bus, starts the island, the panels and the services, applies the theme, sends
-// the host switches, invokes app_ready last of all and greets. Exports nothing.
+// top of them); then it subscribes the activity cards, the popups and the
+// reactions to the host's events and the bus, starts the island, the panels
+// and the services, applies the theme, sends the host switches, invokes
+// app_ready last of all and greets. Exports nothing.
 // Runs once, on the page's single script thread.
 
 import { listen, send } from "./bridge.js";
 import { bus } from "./store.js";
 import "./util.js";
 import { initIsland } from "./island.js";
-import "./activity.js";
+import { initActivity } from "./activity.js";
 import "./icons.js";
 import "./services/timers.js";
 import { initIdle } from "./idle.js";
 import "./panels/media.js";
-import "./ui.js";
+import { initUi } from "./ui.js";
 import "./panels/apps.js";
 import "./appcolors.js";
 import "./panels/notifs.js";
@@ -73,6 +74,9 @@ const BUS_EVENTS = [
 ];
 
 function start() {
+  // First, as they were when these two subscribed on import: their "collapsed" listeners run before the rest.
+  initActivity();
+  initUi();
   bus.on("settings", applyTheme);
   noteDefaultFonts();
 

@@ -6,6 +6,8 @@
 // Evaluated right after bridge, so the settings are loaded, migrated and written
 // back before any other module reads them. Never calls the host.
 
+import { PANEL_REGISTRY } from "./panels/registry.js";
+
 const PREFIX = "zarvel.";
 const SETTINGS_VERSION = 3;
 
@@ -76,15 +78,13 @@ const clone = (v) => JSON.parse(JSON.stringify(v));
 
 // ---- tables -------------------------------------------------------------------
 
-export const TAB_IDS = deepFreeze([
-  "media", "apps", "notifs", "shelf", "timer", "todo", "notes", "clip",
-  "calc", "reminders", "stocks", "stats", "system", "live", "misc", "settings",
-]);
+export const TAB_IDS = deepFreeze(PANEL_REGISTRY.map((p) => p.id));
+
+// Panels without a switch are always shown.
+const ALWAYS_SHOWN = new Set(PANEL_REGISTRY.filter((p) => p.defaultOn === null).map((p) => p.id));
 
 export const DEFAULT_FEATURES = deepFreeze({
-  media: true, apps: true, notifs: true, shelf: true, timer: true, todo: true,
-  notes: true, clip: true, system: true,
-  live: false, calc: false, reminders: false, stocks: false, stats: false,
+  ...Object.fromEntries(PANEL_REGISTRY.filter((p) => p.defaultOn !== null).map((p) => [p.id, p.defaultOn])),
   lyrics: true, greeting: true, hourlyBlink: true, clipImages: true, shotActivity: true,
 });
 
@@ -223,7 +223,7 @@ export function setSetting(key, value) {
 }
 
 export function featureOn(id) {
-  if (id === "settings" || id === "misc") return true;
+  if (ALWAYS_SHOWN.has(id)) return true;
   return settings.features?.[id] === true;
 }
 

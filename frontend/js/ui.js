@@ -68,6 +68,7 @@ function placeMenu(menu, owner, layer, wanted) {
 }
 
 export function popup(owner, build, { width, onClose } = {}) {
+  initUi();
   if (openPopup && openPopup.owner === owner) {
     closeMenus();
     return undefined;
@@ -101,23 +102,34 @@ export function closeMenus() {
   if (onClose) onClose();
 }
 
-document.addEventListener("pointerdown", (e) => {
-  if (openPopup && !openPopup.owner.contains(e.target)) closeMenus();
-});
-document.addEventListener("keydown", (e) => {
-  if (e.key !== "Escape" || !openPopup) return;
-  closeMenus();
-  e.preventDefault();
-});
-document.addEventListener(
-  "scroll",
-  (e) => {
-    if (openPopup && !(e.target instanceof Node && openPopup.el.contains(e.target))) closeMenus();
-  },
-  true,
-);
-bus.on("collapsed", closeMenus);
-bus.on("open-tab", closeMenus);
+let popupRulesWired = false;
+
+/**
+ * Installs the rules that close the open popup (a press outside it, Escape, a scroll
+ * elsewhere, the island collapsing, another tab). Start-up calls it; the first popup
+ * calls it too, for a page without start-up. Once.
+ */
+export function initUi() {
+  if (popupRulesWired) return;
+  popupRulesWired = true;
+  document.addEventListener("pointerdown", (e) => {
+    if (openPopup && !openPopup.owner.contains(e.target)) closeMenus();
+  });
+  document.addEventListener("keydown", (e) => {
+    if (e.key !== "Escape" || !openPopup) return;
+    closeMenus();
+    e.preventDefault();
+  });
+  document.addEventListener(
+    "scroll",
+    (e) => {
+      if (openPopup && !(e.target instanceof Node && openPopup.el.contains(e.target))) closeMenus();
+    },
+    true,
+  );
+  bus.on("collapsed", closeMenus);
+  bus.on("open-tab", closeMenus);
+}
 
 // ---- pick list and dropdown ---------------------------------------------------------
 

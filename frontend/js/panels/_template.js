@@ -8,9 +8,11 @@
 //   tick()            every 250 ms while the panel is current and the island expanded (optional)
 //   enable()          the feature is on; called on every sync of the tabs, so keep it idempotent
 //   disable()         the feature is off while mounted; also idempotent
-// The framework sets `el` (the section) and `tab` (the tab button) once mounted. Hooks run with the
-// panel as `this`; keep the panel's own state on the same object. Hooks other than mount must not
-// throw. Add the module to PANELS in panels/index.js and its id to TAB_IDS in store.js.
+// The framework sets `el` (the section) and `tab` (the tab button) once mounted, and keeps `visible`
+// (true between show and hide) for the panel to read. Hooks run with the panel as `this`; keep the
+// panel's own state on the same object. Hooks other than mount must not throw.
+// Adding a panel means one line in panels/registry.js plus its module: the tab ids, the feature
+// defaults and the panel list all come from the registry.
 
 import { bus } from "../store.js";
 import { h } from "../util.js";

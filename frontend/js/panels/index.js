@@ -12,25 +12,12 @@ import { h, $, fmtTime, fmtDate } from "../util.js";
 import { sortable } from "../ui.js";
 import { icon, batteryIcon, weatherEmoji } from "../icons.js";
 
-import media from "./media.js";
-import apps from "./apps.js";
-import notifs from "./notifs.js";
-import shelf from "./shelf.js";
-import timer from "./timer.js";
-import todo from "./todo.js";
-import notes from "./notes.js";
-import clip from "./clip.js";
-import calc from "./calc.js";
-import reminders from "./reminders.js";
-import stocks from "./stocks.js";
-import stats from "./stats.js";
-import system from "./system.js";
-import live from "./live.js";
-import misc from "./misc.js";
-import settings from "./settings.js";
+import { PANEL_REGISTRY } from "./registry.js";
 
+// Loaded from the registry: a panel is one registry line plus its module. The modules are
+// already evaluated by the time this runs (start-up imports them), so this waits no fetch.
 /** Every panel in the default tab order. */
-export const PANELS = [media, apps, notifs, shelf, timer, todo, notes, clip, calc, reminders, stocks, stats, system, live, misc, settings];
+export const PANELS = await Promise.all(PANEL_REGISTRY.map(async ({ module }) => (await import("./" + module)).default));
 
 const CROWDED = 10;
 const VERY_CROWDED = 14;
@@ -52,6 +39,17 @@ function visible() {
 const tabsEl = () => $("#island .exp-head .tabs");
 const headEl = () => $("#island .exp-head");
 const isExpanded = () => island.mode === "expanded";
+
+// The view keeps each panel's `visible` (shown in the open island) for the panel to read.
+function showPanel(p) {
+  p.visible = true;
+  if (p.show) p.show();
+}
+
+function hidePanel(p) {
+  p.visible = false;
+  if (p.hide) p.hide();
+}
 
 function mountPanel(p) {
   if (p.el) return;
@@ -81,7 +79,7 @@ function syncTabs() {
       if (current === p) {
         p.el.classList.remove("on");
         p.tab.classList.remove("on");
-        if (p.hide) p.hide();
+        hidePanel(p);
         current = null;
       }
       p.el.hidden = true;
@@ -106,14 +104,14 @@ export function openTab(id) {
   if (current && current.el) {
     current.el.classList.remove("on");
     current.tab.classList.remove("on");
-    if (current.hide) current.hide();
+    hidePanel(current);
   }
   current = target;
   target.el.classList.add("on");
   target.tab.classList.add("on");
   scrollTabIntoView(target.tab);
   save("tab", target.id);
-  if (isExpanded() && target.show) target.show();
+  if (isExpanded()) showPanel(target);
 }
 
 function scrollTabIntoView(tab) {
@@ -217,10 +215,10 @@ export function initPanels() {
     if (mode === "expanded") {
       startTicks();
       renderHeader();
-      if (current && current.show) current.show();
+      if (current) showPanel(current);
     } else if (prev === "expanded") {
       stopTicks();
-      if (current && current.hide) current.hide();
+      if (current) hidePanel(current);
     }
   });
 

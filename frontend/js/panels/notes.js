@@ -148,13 +148,11 @@ export default {
   },
 
   show() {
-    this.visible = true;
     this.paintCounts();
     setTimeout(() => this.focusEnd(), 250);
   },
 
   hide() {
-    this.visible = false;
     this.saveCurrent();
   },
 

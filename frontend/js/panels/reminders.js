@@ -147,12 +147,7 @@ export default {
   },
 
   show() {
-    this.visible = true;
     this.paint();
-  },
-
-  hide() {
-    this.visible = false;
   },
 
   tick() {

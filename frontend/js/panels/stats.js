@@ -75,12 +75,7 @@ export default {
   },
 
   show() {
-    this.visible = true;
     this.render();
-  },
-
-  hide() {
-    this.visible = false;
   },
 
   markRange() {

@@ -83,7 +83,6 @@ export default {
   },
 
   show() {
-    this.visible = true;
     this.paintList();
     this.loadList();
     this.loadChart();
@@ -95,7 +94,6 @@ export default {
   },
 
   hide() {
-    this.visible = false;
     clearInterval(this.timer);
     this.timer = 0;
   },

@@ -51,7 +51,6 @@ export default {
 
   rx: [],
   tx: [],
-  visible: false,
   meetingKey: null,
 
   mount(root) {
@@ -225,13 +224,11 @@ export default {
   },
 
   show() {
-    this.visible = true;
     send("sys_detail", { on: true });
     this.render();
   },
 
   hide() {
-    this.visible = false;
     send("sys_detail", { on: false });
   },
 };
