@@ -8,7 +8,8 @@
 // Runs on the page's single script thread; one timer for the current card.
 
 import { bus } from "./store.js";
-import { island, setActivitySize, setMode, rest, collapse, nudge, isResting } from "./island.js";
+import { island, setActivitySize, setMode, rest, collapse, nudge } from "./island.js";
+import { isResting } from "./island-geometry.js";
 
 export const CARD_DEFAULTS = Object.freeze({ duration: 3500, priority: 1, w: 380, h: 64 });
 

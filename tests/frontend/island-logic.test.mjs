@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   computeGeometry, rectOf, computeHitReport, sendsLater, hitRectArgs, nextIdleWidget, STRIP,
-} from "../../frontend/js/island.js";
+} from "../../frontend/js/island-geometry.js";
 
 const VIEW = { floating: false, idleSize: "m", idleW: 0, peekW: 360, act: { w: 380, h: 64 } };
 const W = 720;
