@@ -14,8 +14,8 @@ import { icon, batteryIcon, weatherEmoji } from "../icons.js";
 
 import { PANEL_REGISTRY } from "./registry.js";
 
-// Loaded from the registry: a panel is one registry line plus its module. The modules are
-// already evaluated by the time this runs (start-up imports them), so this waits no fetch.
+// Loaded from the registry, so a panel is one registry line plus its module. Start-up runs
+// only once this has settled: the panels are all there when the tabs are built.
 /** Every panel in the default tab order. */
 export const PANELS = await Promise.all(PANEL_REGISTRY.map(async ({ module }) => (await import("./" + module)).default));
 
