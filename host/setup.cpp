@@ -70,7 +70,8 @@ Status run_setup(const PlatformServices& env, const AppHandlePtr& app, const Set
     if (!tray.ok()) {
       append_log_line("tray: " + tray.error());
       if (hooks.tray_retry_loop) {
-        auto retry = [&hooks, miss = tray.error()](AppHandlePtr a) { hooks.tray_retry_loop(std::move(a), miss); };
+        // The hooks are gone once setup returns: the thread keeps its own copy.
+        auto retry = [loop = hooks.tray_retry_loop, miss = tray.error()](AppHandlePtr a) { loop(std::move(a), miss); };
         if (!starter.start(retry)) return Error{kSpawnFailed};
       }
     }

@@ -46,7 +46,8 @@ class SetupTest : public HostTest {
     h.hotkey_loop = worker("hotkey");
     h.start_thread = [this](std::function<void()> body) -> Status {
       if (threads_left-- == 0) return Error{"Resource temporarily unavailable"};
-      body();
+      if (defer_threads) deferred.push_back(std::move(body));
+      else body();
       return Status::Ok();
     };
     return h;
@@ -56,6 +57,9 @@ class SetupTest : public HostTest {
   std::vector<std::string> order;
   Status tray_result = Status::Ok();
   int threads_left = 100;
+  // Threads that start only after setup has returned, as real ones may.
+  bool defer_threads = false;
+  std::vector<std::function<void()>> deferred;
   std::optional<Receiver<MediaCommand>> media_rx;
   std::optional<Receiver<AudioCommand>> audio_rx;
 };
@@ -97,6 +101,14 @@ TEST_F(SetupTest, tray_failure_is_logged_and_retried_while_workers_still_start) 
   EXPECT_EQ(order[1], "tray_retry after no tray host");
   EXPECT_EQ(order.back(), "hotkey");
   EXPECT_EQ(order.size(), 13u);
+}
+
+TEST_F(SetupTest, the_tray_retry_outlives_the_hooks_it_was_started_from) {
+  tray_result = Error{"no tray host"};
+  defer_threads = true;
+  ASSERT_TRUE(run_setup(env, app, recording_hooks()).ok());  // the hooks end here
+  for (auto& body : deferred) body();
+  EXPECT_NE(std::find(order.begin(), order.end(), "tray_retry after no tray host"), order.end());
 }
 
 TEST_F(SetupTest, window_requests_fail_quietly_and_missing_window_is_skipped) {
