@@ -13,11 +13,29 @@ import { sortable } from "../ui.js";
 import { icon, batteryIcon, weatherEmoji } from "../icons.js";
 
 import { PANEL_REGISTRY } from "./registry.js";
+import media from "./media.js";
+import apps from "./apps.js";
+import notifs from "./notifs.js";
+import shelf from "./shelf.js";
+import timer from "./timer.js";
+import todo from "./todo.js";
+import notes from "./notes.js";
+import clip from "./clip.js";
+import calc from "./calc.js";
+import reminders from "./reminders.js";
+import stocks from "./stocks.js";
+import stats from "./stats.js";
+import system from "./system.js";
+import live from "./live.js";
+import misc from "./misc.js";
+import settings from "./settings.js";
 
-// Loaded from the registry, so a panel is one registry line plus its module. Start-up runs
-// only once this has settled: the panels are all there when the tabs are built.
+// Static imports, so the list is complete when this module has run (a dynamic import would
+// let the page's load event come before start-up). The order is the registry's.
+const MODULES = { media, apps, notifs, shelf, timer, todo, notes, clip, calc, reminders, stocks, stats, system, live, misc, settings };
+
 /** Every panel in the default tab order. */
-export const PANELS = await Promise.all(PANEL_REGISTRY.map(async ({ module }) => (await import("./" + module)).default));
+export const PANELS = PANEL_REGISTRY.map(({ id }) => MODULES[id]);
 
 const CROWDED = 10;
 const VERY_CROWDED = 14;
