@@ -3,6 +3,7 @@ tucks the island ("cover" true), but the desktop's own background, made
 active the way a click on the desktop does on Xfce, LXDE, MATE or Cinnamon,
 never does."""
 import ctypes
+import itertools
 import os
 import subprocess
 import sys
@@ -88,7 +89,10 @@ def test_the_desktop_background_never_covers(binary):
             seen = len(covers(run))
             make_active(desktop, background_id)
             wait_cover(run, False, seen, "the desktop in front no longer covering")
-            assert covers(run) == [False, True, False], covers(run)
+            # The same answer may come twice (the page's replay of the cached
+            # answer can meet the live one); what counts is the order of states.
+            states = [covered for covered, _ in itertools.groupby(covers(run))]
+            assert states == [False, True, False], covers(run)
         finally:
             run.stop()
             for proc in (background, editor):
