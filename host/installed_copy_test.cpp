@@ -37,7 +37,7 @@ TEST(InstalledCopy, only_an_executable_a_package_owns_counts_as_installed) {
 
 class InstalledCopyDispatch : public HostTest {
  protected:
-  ~InstalledCopyDispatch() override { fakes.packages.release(); }  // a failed test leaves no check waiting
+  ~InstalledCopyDispatch() override { fakes.packages.gate.release(); }  // a failed test leaves no check waiting
 };
 
 // A burst of calls while the package database is slow: one check, no pool
@@ -45,19 +45,19 @@ class InstalledCopyDispatch : public HostTest {
 TEST_F(InstalledCopyDispatch, a_burst_is_answered_from_one_check_that_holds_up_nothing_else) {
   os.exe = "/usr/bin/zarvel-vurev";
   fakes.packages.owned = {"/usr/bin/zarvel-vurev"};
-  fakes.packages.hold();
+  fakes.packages.gate.arm();
   std::vector<FakeInvoke> calls;
   for (int i = 0; i < 300; ++i) {
     calls.push_back(make_fake_invoke("app_installed", Json::object(), app));
     ASSERT_TRUE(dispatch_command(env, calls.back().invoke));
   }
-  fakes.packages.wait_asked(1);
+  ASSERT_TRUE(fakes.packages.gate.await_held(1));
   auto other = make_fake_invoke("http_get", Json{{"url", "https://example.invalid/"}}, app);
   ASSERT_TRUE(dispatch_command(env, other.invoke));
   EXPECT_TRUE(await_answer(other.resolver));  // while the check still waits
   EXPECT_FALSE(calls.front().resolver->answered());
 
-  fakes.packages.release();
+  fakes.packages.gate.release();
   for (auto& call : calls) {
     ASSERT_TRUE(await_answer(call.resolver));
     EXPECT_EQ(call.resolver->value(), Json(true));

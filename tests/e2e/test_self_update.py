@@ -131,7 +131,12 @@ def test_a_portable_copy_updates_itself_and_restarts(binary):
                 assert answered is None or answered["status"] == "installing", answered
                 assert run.proc.wait(timeout=30) == 0
                 stages = [m["stage"] for m in run.messages() if m.get("kind") == "progress"]
-                assert stages == ["download", "install"][:len(stages)], stages
+                # Reports may be lost at the end and the page may see a stage
+                # too short to show, but those it saw come in order.
+                order = ["download", "verify", "install"]
+                assert all(stage in order for stage in stages), stages
+                steps = [order.index(stage) for stage in stages]
+                assert steps == sorted(set(steps)) and steps[:1] in ([], [0]), stages
 
                 harness.wait_until(lambda: message(run, "updated-card", next_version), 90, "the updated card")
                 title = message(run, "updated-card", next_version)["title"]
