@@ -20,13 +20,6 @@ bool is_clutter(std::string_view lower_name) {
          ends_with(lower_name, " help");
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name_ascii_folded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 }  // namespace
 
 std::vector<AppEntry> list_start_apps(AppCatalog& catalog) {
@@ -46,7 +39,7 @@ std::vector<AppEntry> list_start_apps(AppCatalog& catalog) {
   std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.lower < b.lower; });
   std::vector<AppEntry> out;
   for (auto& k : keyed) {
-    if (!out.empty() && same_name_ascii_folded(out.back().name, k.entry.name)) continue;
+    if (!out.empty() && equals_ignoring_ascii_case(out.back().name, k.entry.name)) continue;
     out.push_back(std::move(k.entry));
   }
   return out;

@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
 std::optional<std::string_view> thumb_mime(std::string_view ext) {
   if (ext == "jpeg" || ext == "jpg") return "image/jpeg";
   if (ext == "png") return "image/png";
@@ -96,9 +94,9 @@ void emit_drag_end(const AppHandlePtr& app, bool dropped) {
 
 std::string shelf_file_name(std::string_view path) {
   size_t end = path.size();
-  while (end > 0 && is_separator(path[end - 1])) --end;
+  while (end > 0 && is_path_separator(path[end - 1])) --end;
   size_t begin = end;
-  while (begin > 0 && !is_separator(path[begin - 1])) --begin;
+  while (begin > 0 && !is_path_separator(path[begin - 1])) --begin;
   std::string_view last = path.substr(begin, end - begin);
   const bool drive = begin == 0 && last.size() == 2 && last[1] == ':';
   if (last.empty() || last == ".." || drive) return std::string(path);

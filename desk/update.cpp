@@ -226,10 +226,7 @@ std::string hex_encode_lower(const uint8_t* bytes, size_t size) {
 }
 
 std::optional<std::string> valid_sha256(const std::string& text) {
-  std::string digest = trim_ascii(text);
-  for (char& c : digest) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string digest = ascii_lower(trim_ascii(text));
   if (digest.size() != 64) return std::nullopt;
   for (char c : digest) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;

@@ -9,20 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/text_case.h"
+
 namespace zarvel {
 namespace {
 
 constexpr std::string_view kStackProperties[] = {"--font", "--font-text"};
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);

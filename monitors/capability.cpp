@@ -2,29 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/text_case.h"
 #include "platform/utf8.h"
 
 namespace zarvel {
-namespace {
-
-bool ends_with_exe(std::string_view text) {
-  if (text.size() < 4) return false;
-  std::string_view tail = text.substr(text.size() - 4);
-  const char* exe = ".exe";
-  for (size_t i = 0; i < 4; ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != exe[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string capability_display_name(std::string_view entry) {
   size_t hash = entry.rfind('#');
   std::string_view last = hash == std::string_view::npos ? entry : entry.substr(hash + 1);
-  if (ends_with_exe(last)) return std::string(last.substr(0, last.size() - 4));
+  if (ends_with_ignoring_ascii_case(last, ".exe")) return std::string(last.substr(0, last.size() - 4));
   if (hash == std::string_view::npos && entry.find('_') != std::string_view::npos) {
     std::string_view family = entry.substr(0, entry.find('_'));
     size_t dot = family.rfind('.');

@@ -99,7 +99,7 @@ std::string media_app_display_name(std::string_view source_app_id) {
   }
   std::string_view part = source_app_id;
   if (size_t bang = part.rfind('!'); bang != std::string_view::npos) part = part.substr(bang + 1);
-  if (part.size() >= 4 && unicode_lower(part.substr(part.size() - 4)) == ".exe") part.remove_suffix(4);
+  if (ends_with_ignoring_ascii_case(part, ".exe")) part.remove_suffix(4);
   if (part.empty()) return "";
   return unicode_upper_first(part);
 }

@@ -1,14 +1,10 @@
 #include "platform/registry.h"
 
-#include <algorithm>
+#include "platform/text_case.h"
 
 namespace zarvel {
 
-std::string registry_fold_case(std::string text) {
-  // ASCII only: bytes of UTF-8 sequences must pass through unchanged.
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; });
-  return text;
-}
+// ASCII only: bytes of UTF-8 sequences must pass through unchanged.
+std::string registry_fold_case(std::string text) { return ascii_lower(text); }
 
 }  // namespace zarvel

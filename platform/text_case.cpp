@@ -30,15 +30,32 @@ std::string unicode_upper_first(std::string_view text) {
   return out + valid.substr(static_cast<size_t>(end));
 }
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
+}
+
+bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool is_path_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string_view after_last_path_separator(std::string_view path) {
+  size_t cut = path.size();
+  while (cut > 0 && !is_path_separator(path[cut - 1])) --cut;
+  return path.substr(cut);
 }
 
 }  // namespace zarvel

@@ -1,8 +1,9 @@
 #include "platform/linux/windows_shortcut_targets.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
+
+#include "platform/text_case.h"
 
 namespace zarvel {
 namespace {
@@ -38,13 +39,6 @@ constexpr std::array<KnownTarget, 16> kKnownTargets{{
 
 constexpr std::string_view kLockArguments = "user32.dll,lockworkstation";
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return out;
-}
-
 std::string_view trim_blanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -54,8 +48,8 @@ std::string_view trim_blanks(std::string_view s) {
 }  // namespace
 
 std::optional<WindowsShortcut> windows_shortcut_of(std::string_view target, std::string_view args) {
-  const std::string key = lower_ascii(trim_blanks(target));
-  const std::string arguments = lower_ascii(trim_blanks(args));
+  const std::string key = ascii_lower(trim_blanks(target));
+  const std::string arguments = ascii_lower(trim_blanks(args));
   for (const KnownTarget& known : kKnownTargets) {
     if (key != known.target) continue;
     // rundll32 runs whatever its arguments name; only the lock is ours.
