@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "config/packed_assets.h"
+#include "platform/mime_types.h"
 
 namespace zarvel {
 namespace {
@@ -110,21 +111,9 @@ std::string content_type_for(std::string_view path) {
   size_t slash = path.find_last_of('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   size_t dot = name.find_last_of('.');
-  std::string ext;
-  if (dot != std::string_view::npos) {
-    for (char c : name.substr(dot + 1)) ext += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  // Module scripts load only with a JavaScript type.
-  if (ext == "html" || ext == "htm") return "text/html; charset=utf-8";
-  if (ext == "css") return "text/css; charset=utf-8";
-  if (ext == "js" || ext == "mjs") return "text/javascript; charset=utf-8";
-  if (ext == "json") return "application/json";
-  if (ext == "svg") return "image/svg+xml";
-  if (ext == "png") return "image/png";
-  if (ext == "ico") return "image/x-icon";
-  if (ext == "woff2") return "font/woff2";
-  if (ext == "txt") return "text/plain; charset=utf-8";
-  return "application/octet-stream";
+  std::optional<std::string_view> type;
+  if (dot != std::string_view::npos) type = mime_type_for_extension(name.substr(dot + 1));
+  return std::string(type.value_or("application/octet-stream"));
 }
 
 ApplicationConfig build_application_config() {

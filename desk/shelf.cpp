@@ -1,5 +1,6 @@
 #include "desk/shelf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "desk/imaging.h"
 #include "host/log.h"
 #include "platform/json.h"
+#include "platform/mime_types.h"
 #include "platform/services.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"
@@ -19,14 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The pictures shown from the file's own bytes; the type comes from the
+// extension alone.
+constexpr std::string_view kThumbExtensions[] = {"jpeg", "jpg", "png", "gif", "webp", "bmp", "svg"};
+
 std::optional<std::string_view> thumb_mime(std::string_view ext) {
-  if (ext == "jpeg" || ext == "jpg") return "image/jpeg";
-  if (ext == "png") return "image/png";
-  if (ext == "gif") return "image/gif";
-  if (ext == "webp") return "image/webp";
-  if (ext == "bmp") return "image/bmp";
-  if (ext == "svg") return "image/svg+xml";
-  return std::nullopt;
+  if (std::find(std::begin(kThumbExtensions), std::end(kThumbExtensions), ext) == std::end(kThumbExtensions)) {
+    return std::nullopt;
+  }
+  return mime_type_for_extension(ext);
 }
 
 struct PathFacts {
