@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "host/startup.h"
+#include "platform/errno_text.h"
 #include "platform/sha256.h"
 #include "platform/text_case.h"
 
@@ -23,8 +23,6 @@ void remove_quietly(const std::string& path) {
   std::error_code ignored;
   fs::remove(path, ignored);
 }
-
-std::string errno_text(int error_number) { return std::strerror(error_number); }
 
 bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 

@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "platform/errno_text.h"
 
 namespace zarvel {
 
@@ -17,7 +18,7 @@ Status write_file_atomically(const std::filesystem::path& file, const std::strin
   tmp += ".tmp" + std::to_string(getpid());
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return Error{std::strerror(errno)};
+    if (!out) return Error{errno_text(errno)};
     out << text;
     out.flush();
     if (!out) {

@@ -1,5 +1,6 @@
 #include "platform/linux/backlight_reader.h"
 
+#include "platform/errno_text.h"
 #include "platform/linux/spawn.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,7 +51,7 @@ class ReaderChild : public ChildProcess {
     std::lock_guard<std::mutex> lock(state_->mu);
     // Once reaped the id may belong to another process: never signal it then.
     if (state_->exited) return Status::Ok();
-    if (kill(pid_, SIGTERM) != 0 && errno != ESRCH) return Error{std::strerror(errno)};
+    if (kill(pid_, SIGTERM) != 0 && errno != ESRCH) return Error{errno_text(errno)};
     return Status::Ok();
   }
 
@@ -68,7 +68,7 @@ class PipeStream : public ByteStream {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<size_t>(n);
-      if (errno != EINTR) return Error{std::strerror(errno)};
+      if (errno != EINTR) return Error{errno_text(errno)};
     }
   }
 
@@ -80,7 +80,7 @@ class PipeStream : public ByteStream {
 
 Result<StartedReader> BacklightReaderLauncher::start(uint32_t parent_pid) {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return Error{std::strerror(errno)};
+  if (pipe2(fds, O_CLOEXEC) != 0) return Error{errno_text(errno)};
   std::string pid_text = std::to_string(parent_pid);
   std::string root = root_.string();
   std::vector<char*> argv = {const_cast<char*>("/bin/bash"), const_cast<char*>("-c"),
@@ -98,7 +98,7 @@ Result<StartedReader> BacklightReaderLauncher::start(uint32_t parent_pid) {
   close(fds[1]);
   if (rc != 0) {
     close(fds[0]);
-    return Error{std::strerror(rc)};
+    return Error{errno_text(rc)};
   }
   auto state = std::make_shared<ChildState>();
   reap_later(pid, [state] {

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "platform/errno_text.h"
 
 namespace zarvel {
 namespace {
@@ -17,7 +18,7 @@ Status write_device_file(const std::filesystem::path& device, uint64_t value) {
   std::ofstream out(device / "brightness");
   if (out) out << value << '\n';
   out.flush();
-  if (!out) return Error{std::string(std::strerror(errno ? errno : EACCES)) + ": " + (device / "brightness").string()};
+  if (!out) return Error{errno_text(errno ? errno : EACCES) + ": " + (device / "brightness").string()};
   return Status::Ok();
 }
 

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/errno_text.h"
 
 namespace zarvel {
 namespace {
@@ -19,7 +20,7 @@ class LinuxOs : public Os {
     std::vector<char> buf(4096);
     for (;;) {
       ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-      if (n < 0) return Error{std::strerror(errno)};
+      if (n < 0) return Error{errno_text(errno)};
       if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
       buf.resize(buf.size() * 2);
     }
@@ -45,7 +46,7 @@ class LinuxOs : public Os {
   }
 
   Status remove_file(const std::string& path) override {
-    if (unlink(path.c_str()) != 0) return Error{std::strerror(errno)};
+    if (unlink(path.c_str()) != 0) return Error{errno_text(errno)};
     return Status::Ok();
   }
 

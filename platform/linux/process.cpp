@@ -1,6 +1,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/process.h"
 
+#include "platform/errno_text.h"
 #include "platform/linux/spawn.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,7 +79,7 @@ class PosixSpawnLauncher : public ProcessLauncher {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, request.program.c_str(), &actions, attr.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return Error{std::strerror(rc)};
+    if (rc != 0) return Error{errno_text(rc)};
     return pid;
   }
 };

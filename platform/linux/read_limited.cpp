@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/errno_text.h"
 
 namespace zarvel {
 
@@ -13,7 +14,7 @@ Result<std::vector<uint8_t>> read_regular_file_limited(const std::string& path, 
   // O_NONBLOCK: opening a FIFO must not wait for a writer before fstat
   // can refuse it.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Error{path + ": " + std::strerror(errno)};
+  if (fd < 0) return Error{path + ": " + errno_text(errno)};
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -27,7 +28,7 @@ Result<std::vector<uint8_t>> read_regular_file_limited(const std::string& path, 
     if (n < 0) {
       int err = errno;
       ::close(fd);
-      return Error{path + ": " + std::strerror(err)};
+      return Error{path + ": " + errno_text(err)};
     }
     if (n == 0) break;
     bytes.insert(bytes.end(), buf, buf + n);

@@ -1,9 +1,10 @@
 #include "platform/linux/state_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/errno_text.h"
 
 namespace zarvel {
 namespace {
@@ -27,7 +28,7 @@ Result<StateFile> read_state_file(const std::filesystem::path& file, const State
     return out;
   }
   std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{std::strerror(errno)};
+  if (!in) return Error{errno_text(errno)};
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return Error{"could not read " + file.string()};
 

@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <memory>
+
+#include "platform/errno_text.h"
 
 namespace zarvel {
 namespace {
@@ -21,7 +22,7 @@ Status start(size_t stack_bytes, std::function<void()> body, bool join) {
     int rc = pthread_attr_setstacksize(&attr, stack_bytes);
     if (rc != 0) {
       pthread_attr_destroy(&attr);
-      return Error{std::strerror(rc)};
+      return Error{errno_text(rc)};
     }
   }
   if (!join) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -31,7 +32,7 @@ Status start(size_t stack_bytes, std::function<void()> body, bool join) {
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete owned;
-    return Error{std::strerror(rc)};
+    return Error{errno_text(rc)};
   }
   if (join) pthread_join(thread, nullptr);
   return Status::Ok();

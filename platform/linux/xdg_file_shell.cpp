@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/errno_text.h"
 #include "platform/thread.h"
 
 namespace zarvel {
@@ -51,7 +52,7 @@ XdgFileShell::XdgFileShell(ProcessLauncher& launcher, ShowItems show_items)
 Status XdgFileShell::open(const std::string& path) {
   const std::string abs = absolute_path(path);
   std::error_code ec;
-  if (!fs::exists(fs::status(abs, ec))) return Error{std::strerror(ENOENT)};
+  if (!fs::exists(fs::status(abs, ec))) return Error{errno_text(ENOENT)};
   return spawn_opener(launcher_, abs);
 }
 
