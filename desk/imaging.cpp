@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/byte_order.h"
 #include "platform/utf8.h"
 
 namespace zarvel {
@@ -54,7 +55,7 @@ bool starts_with(std::span<const uint8_t> b, std::string_view magic) {
 // the kinds that exist, from the 12-byte core header to the 124-byte one.
 bool is_bmp(std::span<const uint8_t> b) {
   if (b.size() < 26 || !starts_with(b, "BM")) return false;
-  const uint32_t info_size = b[14] | (b[15] << 8) | (b[16] << 16) | (uint32_t{b[17]} << 24);
+  const uint32_t info_size = read_le32(b, 14);
   for (uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
     if (info_size == known) return true;
   }

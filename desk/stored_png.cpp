@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/byte_order.h"
+
 namespace zarvel {
 namespace {
 
@@ -16,13 +18,6 @@ constexpr std::array<uint32_t, 256> make_crc_table() {
   return table;
 }
 constexpr auto kCrcTable = make_crc_table();
-
-void put_be32(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v >> 24));
-  out.push_back(static_cast<uint8_t>(v >> 16));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-  out.push_back(static_cast<uint8_t>(v));
-}
 
 }  // namespace
 
@@ -51,11 +46,11 @@ uint32_t adler32(std::span<const uint8_t> bytes) {
 }
 
 void write_png_chunk(std::vector<uint8_t>& out, std::string_view type, std::span<const uint8_t> data) {
-  put_be32(out, static_cast<uint32_t>(data.size()));
+  append_be32(out, static_cast<uint32_t>(data.size()));
   size_t type_at = out.size();
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
-  put_be32(out, png_crc32(std::span<const uint8_t>(out.data() + type_at, type.size() + data.size())));
+  append_be32(out, png_crc32(std::span<const uint8_t>(out.data() + type_at, type.size() + data.size())));
 }
 
 std::vector<uint8_t> zlib_stored_stream(std::span<const uint8_t> raw) {
@@ -76,7 +71,7 @@ std::vector<uint8_t> zlib_stored_stream(std::span<const uint8_t> raw) {
     z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + len);
     pos += len;
   } while (pos < raw.size());
-  put_be32(z, adler32(raw));
+  append_be32(z, adler32(raw));
   return z;
 }
 
@@ -91,8 +86,8 @@ std::vector<uint8_t> write_stored_png(uint32_t width, uint32_t height, std::span
 
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<uint8_t> ihdr;
-  put_be32(ihdr, width);
-  put_be32(ihdr, height);
+  append_be32(ihdr, width);
+  append_be32(ihdr, height);
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
   write_png_chunk(out, "IHDR", ihdr);
   write_png_chunk(out, "IDAT", zlib_stored_stream(raw));

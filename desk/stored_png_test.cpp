@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/byte_order.h"
 #include "platform/linux/libpng_for_tests.h"
 #include "platform/png_codec.h"
 
 namespace zarvel {
 namespace {
-
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
 
 TEST(StoredPng, one_pixel_is_byte_exact_and_decodes_to_that_pixel) {
   const std::vector<uint8_t> pixel = {0xFF, 0x80, 0x00, 0x7F};
@@ -46,7 +43,7 @@ TEST(StoredPng, splits_raw_data_into_blocks_of_65535) {
       at += 5 + len;
     }
     EXPECT_EQ(at, z.size() - 4);
-    EXPECT_EQ(be32(z, at), adler32(raw));
+    EXPECT_EQ(read_be32(z, at), adler32(raw));
     return blocks;
   };
   using Blocks = std::vector<std::pair<int, size_t>>;
@@ -70,10 +67,10 @@ TEST(PngChunk, length_type_data_and_crc_over_type_and_data) {
   std::vector<uint8_t> data = {1, 2, 3};
   write_png_chunk(out, "tEXt", data);
   ASSERT_EQ(out.size(), 1u + 4 + 4 + 3 + 4);
-  EXPECT_EQ(be32(out, 1), 3u);
+  EXPECT_EQ(read_be32(out, 1), 3u);
   EXPECT_EQ(std::string(out.begin() + 5, out.begin() + 9), "tEXt");
   std::vector<uint8_t> covered(out.begin() + 5, out.begin() + 12);
-  EXPECT_EQ(be32(out, 12), png_crc32(covered));
+  EXPECT_EQ(read_be32(out, 12), png_crc32(covered));
   // The standard check value of CRC-32.
   std::string check = "123456789";
   EXPECT_EQ(png_crc32(std::vector<uint8_t>(check.begin(), check.end())), 0xCBF43926u);

@@ -5,25 +5,14 @@
 #include <limits>
 #include <string>
 
+#include "platform/byte_order.h"
+
 namespace zarvel {
 namespace {
 
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
-
-uint16_t le16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-uint32_t le32(std::span<const uint8_t> b, size_t at) {
-  return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
-         (uint32_t(b[at + 3]) << 24);
-}
-void put16(std::vector<uint8_t>& o, uint16_t v) {
-  o.push_back(uint8_t(v));
-  o.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& o, uint32_t v) {
-  for (int i = 0; i < 4; ++i) o.push_back(uint8_t(v >> (8 * i)));
-}
 
 struct Header {
   uint32_t header_size = 0;
@@ -41,33 +30,33 @@ struct Header {
 Result<Header> parse_header(std::span<const uint8_t> b) {
   Header h;
   if (b.size() < 4) return Error{"DIB too short for its header"};
-  h.header_size = le32(b, 0);
+  h.header_size = read_le32(b, 0);
   if (h.header_size == 12) {
     if (b.size() < 12) return Error{"DIB too short for its header"};
     h.core = true;
-    h.width = le16(b, 4);
-    h.height = le16(b, 6);
-    h.bit_count = le16(b, 10);
+    h.width = read_le16(b, 4);
+    h.height = read_le16(b, 6);
+    h.bit_count = read_le16(b, 10);
     h.offset = 12;
     return h;
   }
   if (h.header_size < 40 || h.header_size > b.size()) return Error{"DIB header size is invalid"};
-  h.width = static_cast<int32_t>(le32(b, 4));
-  h.height = static_cast<int32_t>(le32(b, 8));
-  h.bit_count = le16(b, 14);
-  h.compression = le32(b, 16);
-  h.colors_used = le32(b, 32);
+  h.width = static_cast<int32_t>(read_le32(b, 4));
+  h.height = static_cast<int32_t>(read_le32(b, 8));
+  h.bit_count = read_le16(b, 14);
+  h.compression = read_le32(b, 16);
+  h.colors_used = read_le32(b, 32);
   h.offset = h.header_size;
   if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
     h.has_masks = true;
     size_t mask_count = h.compression == kBiAlphaBitfields ? 4 : 3;
     if (h.header_size >= 52) {
       // V2 and later headers hold the masks themselves.
-      for (size_t i = 0; i < 3; ++i) h.masks[i] = le32(b, 40 + 4 * i);
-      if (h.header_size >= 56) h.masks[3] = le32(b, 52);
+      for (size_t i = 0; i < 3; ++i) h.masks[i] = read_le32(b, 40 + 4 * i);
+      if (h.header_size >= 56) h.masks[3] = read_le32(b, 52);
     } else {
       if (b.size() < 40 + 4 * mask_count) return Error{"DIB too short for its colour masks"};
-      for (size_t i = 0; i < mask_count; ++i) h.masks[i] = le32(b, 40 + 4 * i);
+      for (size_t i = 0; i < mask_count; ++i) h.masks[i] = read_le32(b, 40 + 4 * i);
       h.offset = 40 + 4 * mask_count;
     }
   }
@@ -167,7 +156,7 @@ Result<RgbaImage> decode_dib(std::span<const uint8_t> b) {
         dst[0] = p[2], dst[1] = p[1], dst[2] = p[0], dst[3] = 255;
       } else {
         uint32_t v = bits == 16 ? uint32_t{src[x * 2]} | (uint32_t{src[x * 2 + 1]} << 8)
-                                : le32(std::span<const uint8_t>(src + x * 4, 4), 0);
+                                : read_le32(std::span<const uint8_t>(src + x * 4, 4), 0);
         dst[0] = scale_mask(v, masks[0]);
         dst[1] = scale_mask(v, masks[1]);
         dst[2] = scale_mask(v, masks[2]);
@@ -182,30 +171,30 @@ std::vector<uint8_t> encode_dibv5(const RgbaImage& image) {
   std::vector<uint8_t> o;
   const uint32_t image_bytes = image.width * image.height * 4;
   o.reserve(kBitmapV5HeaderSize + image_bytes);
-  put32(o, kBitmapV5HeaderSize);
-  put32(o, image.width);
-  put32(o, image.height);  // positive: bottom-up rows, as most readers expect
-  put16(o, 1);
-  put16(o, 32);
-  put32(o, kBiBitfields);
-  put32(o, image_bytes);
-  put32(o, 0);  // x pixels per metre
-  put32(o, 0);  // y pixels per metre
-  put32(o, 0);  // colours used
-  put32(o, 0);  // colours important
-  put32(o, 0x00FF0000);
-  put32(o, 0x0000FF00);
-  put32(o, 0x000000FF);
-  put32(o, 0xFF000000);
-  put32(o, 0x73524742);  // LCS_sRGB ("sRGB")
+  append_le32(o, kBitmapV5HeaderSize);
+  append_le32(o, image.width);
+  append_le32(o, image.height);  // positive: bottom-up rows, as most readers expect
+  append_le16(o, 1);
+  append_le16(o, 32);
+  append_le32(o, kBiBitfields);
+  append_le32(o, image_bytes);
+  append_le32(o, 0);  // x pixels per metre
+  append_le32(o, 0);  // y pixels per metre
+  append_le32(o, 0);  // colours used
+  append_le32(o, 0);  // colours important
+  append_le32(o, 0x00FF0000);
+  append_le32(o, 0x0000FF00);
+  append_le32(o, 0x000000FF);
+  append_le32(o, 0xFF000000);
+  append_le32(o, 0x73524742);  // LCS_sRGB ("sRGB")
   o.resize(o.size() + 36, 0);  // CIEXYZTRIPLE endpoints
-  put32(o, 0);  // gamma red
-  put32(o, 0);  // gamma green
-  put32(o, 0);  // gamma blue
-  put32(o, 4);  // LCS_GM_IMAGES
-  put32(o, 0);  // profile data
-  put32(o, 0);  // profile size
-  put32(o, 0);  // reserved
+  append_le32(o, 0);  // gamma red
+  append_le32(o, 0);  // gamma green
+  append_le32(o, 0);  // gamma blue
+  append_le32(o, 4);  // LCS_GM_IMAGES
+  append_le32(o, 0);  // profile data
+  append_le32(o, 0);  // profile size
+  append_le32(o, 0);  // reserved
   for (uint32_t y = image.height; y-- > 0;) {
     const uint8_t* src = image.pixels.data() + uint64_t{y} * image.width * 4;
     for (uint32_t x = 0; x < image.width; ++x, src += 4) {
@@ -220,8 +209,8 @@ std::vector<uint8_t> encode_dibv5(const RgbaImage& image) {
 
 std::vector<uint8_t> dib_to_bmp_file(std::span<const uint8_t> dib) {
   std::vector<uint8_t> o = {'B', 'M'};
-  put32(o, static_cast<uint32_t>(14 + dib.size()));
-  put32(o, 0);
+  append_le32(o, static_cast<uint32_t>(14 + dib.size()));
+  append_le32(o, 0);
   uint32_t offset = 14;
   auto h = parse_header(dib);
   if (h.ok()) {
@@ -231,7 +220,7 @@ std::vector<uint8_t> dib_to_bmp_file(std::span<const uint8_t> dib) {
       offset += count * (h.value().core ? 3 : 4);
     }
   }
-  put32(o, offset);
+  append_le32(o, offset);
   o.insert(o.end(), dib.begin(), dib.end());
   return o;
 }
@@ -242,7 +231,7 @@ Result<std::vector<uint8_t>> bmp_file_to_dib(std::span<const uint8_t> bmp) {
   // A file may leave a gap between the header (with its palette) and the
   // pixels, which its pixel offset skips; a packed DIB has none.
   auto h = parse_header(dib);
-  const uint64_t pixels_at = le32(bmp, 10);
+  const uint64_t pixels_at = read_le32(bmp, 10);
   if (h.ok() && pixels_at >= 14) {
     uint64_t packed = h.value().offset;
     if (h.value().bit_count >= 1 && h.value().bit_count <= 8) {
@@ -253,6 +242,20 @@ Result<std::vector<uint8_t>> bmp_file_to_dib(std::span<const uint8_t> bmp) {
     if (in_dib > packed && in_dib <= dib.size()) dib.erase(dib.begin() + packed, dib.begin() + in_dib);
   }
   return dib;
+}
+
+void mark_dib_alpha(std::vector<uint8_t>& dib) {
+  constexpr uint32_t kSmallestHeaderWithMasks = 56;
+  if (dib.size() < 4) return;
+  const uint32_t header_size = read_le32(dib, 0);
+  if (header_size < kSmallestHeaderWithMasks || dib.size() < header_size) return;
+  if (read_le16(dib, 14) != 32 || read_le32(dib, 16) != kBiRgb || read_le32(dib, 52) != 0xFF000000u) return;
+  write_le32(dib, 16, kBiBitfields);
+  if (read_le32(dib, 40) == 0 && read_le32(dib, 44) == 0 && read_le32(dib, 48) == 0) {
+    write_le32(dib, 40, 0x00FF0000);
+    write_le32(dib, 44, 0x0000FF00);
+    write_le32(dib, 48, 0x000000FF);
+  }
 }
 
 }  // namespace zarvel

@@ -36,6 +36,15 @@ Result<RgbaImage> decode_dib(std::span<const uint8_t> dib);
 // by bottom-up BGRA rows.
 std::vector<uint8_t> encode_dibv5(const RgbaImage& image);
 
+// A 32-bit BI_RGB bitmap whose header names an alpha mask carries real
+// alpha, but BI_RGB tells decoders to ignore it: this declares bit fields
+// instead (with the BGR masks when the header's are zero). Only headers of 56
+// bytes and more hold the masks (at 40..55); a 40-byte header is followed by
+// the pixels (or by masks of its own), and X11 clients often offer one, so
+// the header's own size decides where anything is. Anything else is left as
+// it is.
+void mark_dib_alpha(std::vector<uint8_t>& dib);
+
 // The 14-byte BITMAPFILEHEADER put before a DIB to make a .bmp file, and its
 // removal (fails when `bmp` does not start with "BM").
 std::vector<uint8_t> dib_to_bmp_file(std::span<const uint8_t> dib);

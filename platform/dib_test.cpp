@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
+#include "platform/byte_order.h"
+
 namespace zarvel {
 namespace {
-
-void put16(std::vector<uint8_t>& o, uint16_t v) {
-  o.push_back(uint8_t(v));
-  o.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& o, uint32_t v) {
-  for (int i = 0; i < 4; ++i) o.push_back(uint8_t(v >> (8 * i)));
-}
 
 // A BITMAPINFOHEADER DIB; `rows` are the stored rows in stored order, each
 // already padded to 4 bytes.
@@ -19,18 +16,18 @@ std::vector<uint8_t> info_dib(int32_t width, int32_t height, uint16_t bits, uint
                               std::vector<uint32_t> extra /* masks or palette */,
                               std::vector<std::vector<uint8_t>> rows, uint32_t colors_used = 0) {
   std::vector<uint8_t> o;
-  put32(o, 40);
-  put32(o, uint32_t(width));
-  put32(o, uint32_t(height));
-  put16(o, 1);
-  put16(o, bits);
-  put32(o, compression);
-  put32(o, 0);
-  put32(o, 0);
-  put32(o, 0);
-  put32(o, colors_used);
-  put32(o, 0);
-  for (uint32_t v : extra) put32(o, v);
+  append_le32(o, 40);
+  append_le32(o, uint32_t(width));
+  append_le32(o, uint32_t(height));
+  append_le16(o, 1);
+  append_le16(o, bits);
+  append_le32(o, compression);
+  append_le32(o, 0);
+  append_le32(o, 0);
+  append_le32(o, 0);
+  append_le32(o, colors_used);
+  append_le32(o, 0);
+  for (uint32_t v : extra) append_le32(o, v);
   for (auto& r : rows) o.insert(o.end(), r.begin(), r.end());
   return o;
 }
@@ -99,11 +96,11 @@ TEST(DecodeDib, palette_depths_with_row_padding) {
 
 TEST(DecodeDib, core_header_bottom_up) {
   std::vector<uint8_t> dib;
-  put32(dib, 12);
-  put16(dib, 1);
-  put16(dib, 2);
-  put16(dib, 1);
-  put16(dib, 24);
+  append_le32(dib, 12);
+  append_le16(dib, 1);
+  append_le16(dib, 2);
+  append_le16(dib, 1);
+  append_le16(dib, 24);
   dib.insert(dib.end(), {1, 2, 3, 0, 4, 5, 6, 0});
   auto img = decode_dib(dib);
   ASSERT_TRUE(img.ok()) << img.error();
@@ -158,6 +155,59 @@ TEST(EncodeDibV5, round_trips_with_alpha_and_wraps_as_bmp_file) {
   auto closed = bmp_file_to_dib(gapped);
   ASSERT_TRUE(closed.ok());
   EXPECT_EQ(closed.value(), dib);
+}
+
+// Only a 32-bit BI_RGB header big enough to hold an alpha mask that names
+// one is changed; everything else, short buffers included, stays as it is.
+TEST(MarkDibAlpha, declares_bit_fields_only_where_the_header_holds_an_alpha_mask) {
+  const std::vector<uint8_t> v5 = encode_dibv5(RgbaImage{1, 1, {10, 20, 30, 40}});
+  auto with = [&](std::vector<std::pair<size_t, uint32_t>> fields, size_t size = 0) {
+    std::vector<uint8_t> dib = v5;
+    for (auto [at, value] : fields) write_le32(dib, at, value);
+    if (size != 0) dib.resize(size);
+    return dib;
+  };
+  const std::vector<std::pair<size_t, uint32_t>> rgb_no_masks = {{16, 0}, {40, 0}, {44, 0}, {48, 0}};
+  auto rgb_with = [&](std::vector<std::pair<size_t, uint32_t>> more) {
+    auto all = rgb_no_masks;
+    all.insert(all.end(), more.begin(), more.end());
+    return with(all);
+  };
+  // A 40-byte header whose pixels happen to read as an alpha mask where a
+  // bigger header would hold one.
+  std::vector<uint8_t> small(56, 0);
+  write_le32(small, 0, 40);
+  small[14] = 32;
+  write_le32(small, 52, 0xFF000000);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> dib;
+    std::optional<std::array<uint32_t, 4>> fields;  // compression and the R, G, B masks after; nothing: unchanged
+  } cases[] = {
+      {"zero colour masks get BGR", rgb_with({}), std::array<uint32_t, 4>{3, 0x00FF0000, 0x0000FF00, 0x000000FF}},
+      {"own colour masks kept", rgb_with({{40, 0xFF}, {44, 0xFF00}, {48, 0xFF0000}}),
+       std::array<uint32_t, 4>{3, 0xFF, 0xFF00, 0xFF0000}},
+      {"no alpha mask", rgb_with({{52, 0}}), std::nullopt},
+      {"already bit fields", v5, std::nullopt},
+      {"24 bits", rgb_with({{12, 1 | (24u << 16)}}), std::nullopt},
+      {"40-byte header", small, std::nullopt},
+      {"header longer than the buffer", with(rgb_no_masks, 100), std::nullopt},
+      {"shorter than a header size", std::vector<uint8_t>{124, 0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> dib = c.dib;
+    mark_dib_alpha(dib);
+    if (!c.fields) {
+      EXPECT_EQ(dib, c.dib) << c.name;
+      continue;
+    }
+    EXPECT_EQ((std::array<uint32_t, 4>{read_le32(dib, 16), read_le32(dib, 40), read_le32(dib, 44), read_le32(dib, 48)}),
+              *c.fields)
+        << c.name;
+  }
+  std::vector<uint8_t> fixed = rgb_with({});
+  mark_dib_alpha(fixed);
+  EXPECT_EQ(decode_dib(fixed).value().pixels, (std::vector<uint8_t>{10, 20, 30, 40}));
 }
 
 }  // namespace

@@ -14,25 +14,20 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/byte_order.h"
+
 namespace zarvel {
 namespace {
 
-void put_be32(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v >> 24));
-  out.push_back(uint8_t(v >> 16));
-  out.push_back(uint8_t(v >> 8));
-  out.push_back(uint8_t(v));
-}
-
 void put_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
-  put_be32(out, static_cast<uint32_t>(size));
+  append_be32(out, static_cast<uint32_t>(size));
   uint32_t crc = libdeflate_crc32(0, type, 4);
   out.insert(out.end(), type, type + 4);
   if (size > 0) {
     crc = libdeflate_crc32(crc, data, size);
     out.insert(out.end(), data, data + size);
   }
-  put_be32(out, crc);
+  append_be32(out, crc);
 }
 
 inline int paeth(int a, int b, int c) {
@@ -215,13 +210,13 @@ Result<std::vector<uint8_t>> encode_png_fast(std::span<const uint8_t> rgba, uint
     idat.insert(idat.end(), s.deflated.begin(), s.deflated.end());
     adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.raw_size));
   }
-  put_be32(idat, static_cast<uint32_t>(adler));
+  append_be32(idat, static_cast<uint32_t>(adler));
 
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   out.reserve(idat.size() + 64);
   std::vector<uint8_t> ihdr;
-  put_be32(ihdr, width);
-  put_be32(ihdr, height);
+  append_be32(ihdr, width);
+  append_be32(ihdr, height);
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
   put_chunk(out, "IHDR", ihdr.data(), ihdr.size());
   put_chunk(out, "IDAT", idat.data(), idat.size());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_order.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/fast_png_encoder.h"
 #include "platform/png_codec.h"
@@ -142,8 +143,6 @@ int encode_raw(const uint8_t* rgba, uint32_t width, uint32_t height, WriteSink* 
   return 0;
 }
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-
 // Deflate never expands input by more than this factor.
 constexpr uint64_t kDeflateMaxRatio = 1032;
 
@@ -154,7 +153,7 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
 // those in its own words.
 bool image_data_can_fill_header(std::span<const uint8_t> png) {
   if (png.size() < 33 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return true;
-  const uint64_t width = be32(png.data() + 16), height = be32(png.data() + 20);
+  const uint64_t width = read_be32(png, 16), height = read_be32(png, 20);
   const uint64_t depth = png[24];
   uint64_t channels;
   switch (png[25]) {
@@ -165,7 +164,7 @@ bool image_data_can_fill_header(std::span<const uint8_t> png) {
   }
   uint64_t idat_bytes = 0;
   for (size_t at = 8; at + 12 <= png.size();) {
-    const uint64_t length = be32(png.data() + at);
+    const uint64_t length = read_be32(png, at);
     if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) idat_bytes += length;
     if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0) break;
     at += 12 + length;
