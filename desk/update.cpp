@@ -8,6 +8,7 @@
 
 #include "host/startup.h"
 #include "platform/errno_text.h"
+#include "platform/hex_text.h"
 #include "platform/sha256.h"
 #include "platform/text_case.h"
 
@@ -97,7 +98,7 @@ class DownloadWriter : public HttpBodyReader {
   const std::string& head() const { return head_; }
   std::string digest_hex() {
     auto digest = digest_.finish();
-    return hex_encode_lower(digest.data(), digest.size());
+    return hex_lower(digest);
   }
 
  private:
@@ -211,17 +212,6 @@ Status install_with_installer(UpdateEnv& env, const std::string& url, const std:
 }
 
 }  // namespace
-
-std::string hex_encode_lower(const uint8_t* bytes, size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 0x0f];
-  }
-  return out;
-}
 
 std::optional<std::string> valid_sha256(const std::string& text) {
   std::string digest = ascii_lower(trim_ascii(text));

@@ -55,8 +55,6 @@ void emit_update_progress(UpdateEnv& env, const char* stage, uint64_t done, uint
 // sibling; any failure after the first move puts the old one back.
 Status swap_in_new_exe(const std::string& exe, const std::string& fresh);
 
-std::string hex_encode_lower(const uint8_t* bytes, size_t size);
-
 // The checksum trimmed and lower-cased when it is 64 hexadecimal digits.
 std::optional<std::string> valid_sha256(const std::string& text);
 

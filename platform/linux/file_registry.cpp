@@ -12,21 +12,12 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/hex_text.h"
 #include "platform/linux/atomic_file.h"
 #include "platform/linux/state_file.h"
 
 namespace zarvel {
 namespace {
-
-std::string to_hex(const std::vector<uint8_t>& data) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : data) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
 
 std::optional<std::vector<uint8_t>> from_hex(const std::string& text) {
   if (text.size() % 2) return std::nullopt;
@@ -136,7 +127,7 @@ Status FileRegistry::change(const std::string& path, const std::string& name,
   Json& key = keys[registry_fold_case(path)];
   if (!key.is_object()) key = Json::object();
   if (value) {
-    key[registry_fold_case(name)] = Json{{"type", value->type}, {"data", to_hex(value->data)}};
+    key[registry_fold_case(name)] = Json{{"type", value->type}, {"data", hex_lower(value->data)}};
   } else if (key.erase(registry_fold_case(name)) == 0) {
     return Error{kRegistryNotFound};
   }

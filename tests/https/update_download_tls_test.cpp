@@ -18,6 +18,7 @@
 #include "platform/fake/fake_os.h"
 #include "platform/fake/fake_process.h"
 #include "platform/fake/test_files.h"
+#include "platform/hex_text.h"
 #include "platform/http_client.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sha256.h"
@@ -44,7 +45,7 @@ std::string sha256_hex(std::string_view bytes) {
   Sha256 digest;
   digest.update(bytes);
   auto d = digest.finish();
-  return hex_encode_lower(d.data(), d.size());
+  return hex_lower(d);
 }
 
 HttpClient& real_client() {
