@@ -98,10 +98,9 @@ void emit_drag_end(const AppHandlePtr& app, bool dropped) {
 std::string shelf_file_name(std::string_view path) {
   size_t end = path.size();
   while (end > 0 && is_path_separator(path[end - 1])) --end;
-  size_t begin = end;
-  while (begin > 0 && !is_path_separator(path[begin - 1])) --begin;
-  std::string_view last = path.substr(begin, end - begin);
-  const bool drive = begin == 0 && last.size() == 2 && last[1] == ':';
+  std::string_view last = after_last_path_separator(path.substr(0, end));
+  // A drive ("C:") is the whole of what is left.
+  const bool drive = last.size() == end && last.size() == 2 && last[1] == ':';
   if (last.empty() || last == ".." || drive) return std::string(path);
   return std::string(last);
 }
