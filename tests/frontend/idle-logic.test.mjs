@@ -6,7 +6,7 @@ import { DEFAULTS } from "../../frontend/js/store.js";
 import {
   idleModel, idleWidth, peekWidth, peekParts, structuralChange, runningTimers, meetingLabel,
   isNight, parseHM, statusDot,
-} from "../../frontend/js/idle.js";
+} from "../../frontend/js/idle-model.js";
 
 const NOW = new Date(2026, 2, 4, 10, 7);
 const S = { ...DEFAULTS };

@@ -12,7 +12,7 @@ async function mount({ init = true } = {}) {
   const env = await openIsland(fx);
   await env.page.evaluate(async (init) => {
     window.I = await import("/js/island.js");
-    window.D = await import("/js/idle.js");
+    window.D = { ...(await import("/js/idle.js")), ...(await import("/js/idle-eyes.js")) };
     window.S = await import("/js/store.js");
     window.I.initIsland();
     if (init) window.D.initIdle();
