@@ -15,7 +15,7 @@ import "./icons.js";
 import "./services/timers.js";
 import { initIdle } from "./idle.js";
 import "./panels/media.js";
-import { initUi } from "./ui.js";
+import { initPopups } from "./popup.js";
 import "./panels/apps.js";
 import "./appcolors.js";
 import "./panels/notifs.js";
@@ -76,7 +76,7 @@ const BUS_EVENTS = [
 function start() {
   // First, as they were when these two subscribed on import: their "collapsed" listeners run before the rest.
   initActivity();
-  initUi();
+  initPopups();
   bus.on("settings", applyTheme);
   noteDefaultFonts();
 

@@ -52,7 +52,7 @@ export function onPanelClosed() {
   send("keyboard_focus", { take: false });
 }
 
-// Esc closes the panel; an open menu takes it first (ui.js marks the key as used).
+// Esc closes the panel; an open menu takes it first (popup.js marks the key as used).
 export function onKey(e) {
   if (e.key === "Escape" && !e.defaultPrevented && island.mode === "expanded") collapse(true);
 }

@@ -168,7 +168,7 @@ test("the panel opened from the keyboard takes the keys, closes on Esc and gives
   // An open popup takes Esc first; the toggle closes the panel and gives the keys back.
   await host.emit("hotkey", "toggle");
   await page.evaluate(async () => {
-    const { popup } = await import("/js/ui.js");
+    const { popup } = await import("/js/popup.js");
     popup(document.querySelector("#island"), () => {});
   });
   await page.keyboard.press("Escape");

@@ -7,7 +7,8 @@ globalThis.document ??= { addEventListener() {} };
 import { test, describe } from "node:test";
 import assert from "node:assert/strict";
 
-const { popupPlacement, normTime, calendarDays, dateLabel, dateAhead, addDays, midnight, HOURS, MINUTES } = await import("../../frontend/js/ui.js");
+const { popupPlacement } = await import("../../frontend/js/popup.js");
+const { normTime, calendarDays, dateLabel, dateAhead, addDays, midnight, HOURS, MINUTES } = await import("../../frontend/js/picker-dates.js");
 
 describe("popup placement", () => {
   // the expanded layer is 640 by 290; top limit 50, bottom limit 282

@@ -9,7 +9,7 @@ import { invoke, send, listen } from "../bridge.js";
 import { featureOn } from "../store.js";
 import { h, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
-import { emptyState } from "../ui.js";
+import { emptyState } from "../empty-state.js";
 import { expand } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, row, button, iconButton, coverBg, failureCard } from "../cards.js";

@@ -9,7 +9,7 @@
 import { bus, state, featureOn, load, save, tabOrder, reorderTabs } from "../store.js";
 import { island, togglePin } from "../island.js";
 import { h, $, fmtTime, fmtDate } from "../util.js";
-import { sortable } from "../ui.js";
+import { sortable } from "../sortable.js";
 import { icon, batteryIcon, weatherEmoji } from "../icons.js";
 
 import { PANEL_REGISTRY } from "./registry.js";

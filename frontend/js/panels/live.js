@@ -8,7 +8,7 @@
 import { bus, settings, state } from "../store.js";
 import { h, fmtMs, pad } from "../util.js";
 import { icon } from "../icons.js";
-import { emptyState } from "../ui.js";
+import { emptyState } from "../empty-state.js";
 import { sw, swElapsed, swToggle, swLap, swReset } from "../services/timers.js";
 
 const SHOWN_LAPS = 20;

@@ -12,7 +12,7 @@ import { send } from "../bridge.js";
 import { bus, state, featureOn, load, save } from "../store.js";
 import { h, fmtMs, throttle, paintSlider } from "../util.js";
 import { icon } from "../icons.js";
-import { emptyState } from "../ui.js";
+import { emptyState } from "../empty-state.js";
 import { coverBg } from "../cards.js";
 import { getLyrics, trackKey, LYRICS_HOST } from "../services/lyrics.js";
 

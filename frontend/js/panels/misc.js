@@ -7,7 +7,7 @@
 import { bus, featureOn, setFeature, DEFAULT_FEATURES, tabOrder, reorderTabs, setSetting } from "../store.js";
 import { h } from "../util.js";
 import { icon } from "../icons.js";
-import { sortable } from "../ui.js";
+import { sortable } from "../sortable.js";
 
 // The public lyrics service the Music panel asks, named so the user knows where titles go.
 const LYRICS_HOST = "lrclib.net";

@@ -6,7 +6,7 @@
 import { load, save } from "../store.js";
 import { h, debounce, fmtDate, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
-import { sortable } from "../ui.js";
+import { sortable } from "../sortable.js";
 import { sanitize, plainText, wordText, isBlank, legacyHtml } from "./notes-html.js";
 
 export { sanitize };

@@ -7,7 +7,7 @@
 import { bus, state, save } from "../store.js";
 import { h, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
-import { emptyState } from "../ui.js";
+import { emptyState } from "../empty-state.js";
 import { appColor, appIcon } from "../appcolors.js";
 
 const LEAVE_MS = 180;

@@ -8,7 +8,10 @@
 import { bus } from "../store.js";
 import { h, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
-import { dropdown, datePicker, timePicker, dateLabel, emptyState } from "../ui.js";
+import { dropdown } from "../popup.js";
+import { datePicker, timePicker } from "../pickers.js";
+import { dateLabel } from "../picker-dates.js";
+import { emptyState } from "../empty-state.js";
 import { REPEATS, UNITS, listReminders, addReminder, removeReminder, switchReminder, repeatLabel, dueAt } from "../services/reminders.js";
 
 const HOUR_MS = 3_600_000;

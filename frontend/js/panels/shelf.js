@@ -10,7 +10,7 @@ import { invoke, send, listen, onFileDrag, isDesktop } from "../bridge.js";
 import { bus, load, save } from "../store.js";
 import { h, $, hashColor, fmtBytes } from "../util.js";
 import { icon } from "../icons.js";
-import { emptyState } from "../ui.js";
+import { emptyState } from "../empty-state.js";
 import { island, holdIsland, expand, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, coverBg, failureCard } from "../cards.js";

@@ -10,7 +10,7 @@
 import { bus, load, save } from "../store.js";
 import { h, hashColor } from "../util.js";
 import { icon } from "../icons.js";
-import { emptyState } from "../ui.js";
+import { emptyState } from "../empty-state.js";
 import { isImageUrl } from "../appcolors.js";
 import { loadIcons, compress, prettyApp } from "./apps.js";
 import { paths, totals, daily, fmtDuration, resetStats } from "../services/stats.js";

@@ -9,7 +9,7 @@
 import { bus, settings, setSetting } from "../store.js";
 import { h, fmtDate, fmtTime } from "../util.js";
 import { icon } from "../icons.js";
-import { sortable } from "../ui.js";
+import { sortable } from "../sortable.js";
 import { RANGES, nameOf, fetchChart, clearCache, fmtPrice, fmtChange, fmtPct, tone, sparkPath } from "./stocks-data.js";
 import { drawChart } from "./stocks-chart.js";
 

@@ -5,7 +5,9 @@
 import { load, save } from "../store.js";
 import { h } from "../util.js";
 import { icon } from "../icons.js";
-import { flip, pickMenu, sortable, emptyState } from "../ui.js";
+import { flip, sortable } from "../sortable.js";
+import { pickMenu } from "../popup.js";
+import { emptyState } from "../empty-state.js";
 
 export const PRIO = Object.freeze([
   Object.freeze({ name: "No priority", color: "var(--text-3)" }),
