@@ -59,6 +59,9 @@ export function esc(value) {
   return String(value ?? "").replace(/[&<>"']/g, (c) => ESCAPES[c]);
 }
 
+/** Whether a parsed JSON value is an object with fields (not null, not an array). */
+export const isRecord = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
+
 // ---- numbers and times ----------------------------------------------------------
 
 export const clamp = (v, a, b) => Math.min(b, Math.max(a, v));

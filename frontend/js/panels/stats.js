@@ -12,7 +12,8 @@ import { h, hashColor } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
 import { isImageUrl } from "../appcolors.js";
-import { loadIcons, compress, prettyApp } from "./apps.js";
+import { loadIcons, compress } from "./apps-icons.js";
+import { prettyApp } from "./apps-list.js";
 import { paths, totals, daily, fmtDuration, resetStats } from "../services/stats.js";
 import { weekChart } from "./stats-week.js";
 
