@@ -2,34 +2,26 @@
 // Owns its four modes (idle, peek, activity, expanded), its size and corner
 // curves per mode, the tuck strip over a covering window, hiding and pausing,
 // and the rectangle of the window that the host keeps clickable (set_hit_rect).
-// Every other module changes the pill only through the exports below.
-// Bus: emits "mode", "open-tab", "pin", "collapsed", "outside-press",
-// "context-menu", "activity-click", "dbl-action", "scroll-volume",
-// "set-idle-widget"; hears "settings". Host events heard: "hover", "near",
-// "cover", "outside-press".
+// Every other module changes the pill only through the exports below; only
+// this module assigns to the state.
+// Bus: emits "mode", "open-tab", "pin", "collapsed"; hears "settings".
 // Runs on the page's single script thread; each timer below is a single
 // pending timer that a new arming replaces.
 //
-// The arithmetic (geometry, rectangles, the hit report and its send-now-or-
-// later rule, the wheel cycle) lives in island-geometry.js, pure, so it can be
-// checked without a page.
+// Beside it: island-geometry.js, the arithmetic (geometry, rectangles, the hit
+// report and its send-now-or-later rule, the wheel cycle), pure, so it can be
+// checked without a page; island-hit.js, which sends the hit report;
+// island-input.js, the rules by which the host's events (hover, near, cover,
+// outside-press), the pointer and the focus move the island, through the
+// operations initIsland hands it.
 
-import { invoke, listen } from "./bridge.js";
 import { bus, settings, state } from "./store.js";
-import { springEasing } from "./util.js";
-import {
-  isResting, computeGeometry, computeHitReport, sendsLater, hitRectArgs, nextIdleWidget,
-} from "./island-geometry.js";
+import { isResting, computeGeometry, computeHitReport } from "./island-geometry.js";
+import { menuBox, sendHitReport } from "./island-hit.js";
+import { installInput } from "./island-input.js";
+import { installSpring } from "./theme.js";
 
-// A shrinking pill keeps its larger rectangle while the CSS size transition
-// runs, so the pointer never falls through the part that is still painted.
-const SHRINK_DELAY_MS = 420;
 const UNTUCK_DELAY_MS = 420;
-const LEAVE_COLLAPSE_MS = 380;
-const CLICK_EXPAND_MS = 230;
-const WHEEL_STEP_MS = 280;
-const FOCUS_COLLAPSE_MS = 200;
-const BLUR_DISMISS_MS = 150;
 const HOLD_RELEASE_MS = 300;
 const NUDGE_MS = 600;
 
@@ -55,16 +47,9 @@ export const island = {
 const root = () => document.getElementById("island");
 const bodyEl = () => root()?.querySelector(".body");
 
-let lastSentHit = null;
-let reportTimer = 0;
 let untuckTimer = 0;
 let hoverTimer = 0;
-let leaveTimer = 0;
-let clickTimer = 0;
-let focusTimer = 0;
-let blurTimer = 0;
 let nudgeTimer = 0;
-let lastWheelAt = -Infinity;
 
 const floating = () => settings.style === "floating";
 const tuckSetting = () => settings.tuck || "near";
@@ -103,15 +88,8 @@ export function applyGeometry() {
   reportHit(g);
 }
 
-function menuBox() {
-  const ctx = document.getElementById("ctx");
-  if (!ctx || !ctx.classList.contains("on")) return null;
-  const b = ctx.getBoundingClientRect();
-  return { left: b.left, right: b.right, bottom: b.bottom };
-}
-
 export function reportHit(g = geometry(), now = false) {
-  const rep = computeHitReport({
+  sendHitReport(computeHitReport({
     g,
     full: geometry(island.mode, false),
     mode: island.mode,
@@ -122,23 +100,7 @@ export function reportHit(g = geometry(), now = false) {
     hoverReach: settings.hoverReach,
     peekDistance: settings.peekDistance,
     menu: menuBox(),
-  });
-  clearTimeout(reportTimer);
-  reportTimer = 0;
-  if (sendsLater(rep.hit, lastSentHit, now || rep.now)) {
-    reportTimer = setTimeout(() => {
-      reportTimer = 0;
-      sendReport(rep);
-    }, SHRINK_DELAY_MS);
-  } else {
-    sendReport(rep);
-  }
-}
-
-function sendReport(rep) {
-  lastSentHit = rep.hit;
-  // Fire and forget: a lost report is replaced by the next one.
-  invoke("set_hit_rect", hitRectArgs(rep)).catch(() => {});
+  }), now);
 }
 
 function setTucked(v) {
@@ -328,152 +290,10 @@ export function setRestingWidths({ idleW = island.idleW, peekW = island.peekW })
   return idleChanged || peekChanged;
 }
 
-// ---- host events ------------------------------------------------------------------
-
-function onHoverEnter() {
-  island.hovering = true;
-  clearTimeout(leaveTimer);
-  leaveTimer = 0;
-  if (island.soft) {
-    island.soft = false;
-    togglePin(false);
-  }
-  updateTuck();
-  if (island.mode === "expanded" || island.mode === "activity") {
-    reportHit();
-    return;
-  }
-  setMode(settings.peek ? "peek" : "idle");
-  cancelHoverExpand();
-  armHoverExpand();
-}
-
-function onHoverLeave() {
-  island.hovering = false;
-  cancelHoverExpand();
-  if (island.mode === "expanded") {
-    clearTimeout(leaveTimer);
-    leaveTimer = setTimeout(() => {
-      leaveTimer = 0;
-      if (!island.hovering && !isTyping()) collapse();
-    }, LEAVE_COLLAPSE_MS);
-    return;
-  }
-  if (island.mode === "peek" && (!island.near || tuckOn())) setMode("idle");
-  updateTuck();
-  reportHit(geometry(), tuckOn());
-}
-
-function onNear(v) {
-  island.near = !!v;
-  updateTuck();
-  if (!settings.peek || tuckOn()) return;
-  if (island.near && island.mode === "idle") setMode("peek");
-  else if (!island.near && !island.hovering && island.mode === "peek") setMode("idle");
-}
-
-function onCover(v) {
-  island.covered = !!v;
-  if (tuckOn() && island.mode === "peek" && !island.hovering) setMode("idle");
-  updateTuck();
-  reportHit(geometry(), true);
-}
-
-function onOutsidePress() {
-  dismissPanel();
-  bus.emit("outside-press");
-}
-
-// ---- pointer and focus on the page ---------------------------------------------
-
-function onBodyClick(e) {
-  if (island.mode === "expanded") return;
-  if (island.mode === "activity") {
-    bus.emit("activity-click", e);
-    return;
-  }
-  if (settings.dblAction === "none") {
-    expand();
-    return;
-  }
-  // Wait for a possible second click: a double click has its own action.
-  clearTimeout(clickTimer);
-  clickTimer = setTimeout(() => {
-    clickTimer = 0;
-    expand();
-  }, CLICK_EXPAND_MS);
-}
-
-function onBodyDblClick() {
-  if (island.mode === "expanded") return;
-  clearTimeout(clickTimer);
-  clickTimer = 0;
-  bus.emit("dbl-action", settings.dblAction);
-  nudge("bump");
-}
-
-function onBodyWheel(e) {
-  // The panel scrolls its own content while expanded.
-  if (island.mode === "expanded") return;
-  e.preventDefault();
-  if (settings.scrollAction === "volume") {
-    bus.emit("scroll-volume", e.deltaY < 0 ? 0.04 : -0.04);
-    return;
-  }
-  // Touchpads deliver a burst of wheel events per gesture: one step per burst.
-  const t = Date.now();
-  if (t - lastWheelAt < WHEEL_STEP_MS) return;
-  lastWheelAt = t;
-  bus.emit("set-idle-widget", nextIdleWidget(settings.idleWidget, e.deltaY));
-  nudge("bump");
-}
-
-function onBodyMove() {
-  if (island.hovering && isResting(island.mode)) armHoverExpand();
-}
-
-function onBodyContextMenu(e) {
-  e.preventDefault();
-  bus.emit("context-menu", e);
-}
-
-function installFocusRules() {
-  document.addEventListener("focusin", () => {
-    clearTimeout(leaveTimer);
-    leaveTimer = 0;
-  });
-  document.addEventListener("focusout", () => {
-    clearTimeout(focusTimer);
-    focusTimer = setTimeout(() => {
-      focusTimer = 0;
-      if (!island.hovering && island.mode === "expanded" && !isTyping()) collapse();
-    }, FOCUS_COLLAPSE_MS);
-  });
-  window.addEventListener("blur", () => {
-    clearTimeout(blurTimer);
-    blurTimer = setTimeout(() => {
-      blurTimer = 0;
-      if (!document.hasFocus() && !island.hovering) dismissPanel();
-    }, BLUR_DISMISS_MS);
-  });
-}
-
-function installSpring() {
-  const supported = typeof CSS !== "undefined" && CSS.supports &&
-    CSS.supports("transition-timing-function", "linear(0, 1)");
-  if (!supported) return; // the base stylesheet's cubic-bezier stays
-  const { easing, duration } = springEasing({ stiffness: 230, damping: 23, mass: 1 });
-  const rs = document.documentElement.style;
-  rs.setProperty("--spring", easing);
-  // An inline --dur would beat the stylesheet's reduced-motion rule: under
-  // that preference the spring's length stays off the page.
-  const reduced = matchMedia("(prefers-reduced-motion: reduce)");
-  const applyLength = () => {
-    if (reduced.matches) rs.removeProperty("--dur");
-    else rs.setProperty("--dur", duration.toFixed(2) + "s");
-  };
-  applyLength();
-  reduced.addEventListener("change", applyLength);
+// What the host and the pointer say (hovering, near, covered). Not exported:
+// island-input.js records them through initIsland's hand-over.
+function noteInput(facts) {
+  for (const k of ["hovering", "near", "covered"]) if (k in facts) island[k] = !!facts[k];
 }
 
 function applyStyleClass() {
@@ -502,24 +322,10 @@ export function initIsland() {
   applyStyleClass();
   el?.classList.add("mode-" + island.mode);
 
-  listen("hover", (v) => (v ? onHoverEnter() : onHoverLeave()));
-  listen("near", onNear);
-  listen("cover", onCover);
-  listen("outside-press", onOutsidePress);
-
-  const body = bodyEl();
-  if (body) {
-    body.addEventListener("click", onBodyClick);
-    body.addEventListener("dblclick", onBodyDblClick);
-    body.addEventListener("wheel", onBodyWheel, { passive: false });
-    body.addEventListener("mousemove", onBodyMove);
-    body.addEventListener("contextmenu", onBodyContextMenu);
-    const expanded = body.querySelector(".layer.expanded");
-    const stop = (e) => e.stopPropagation();
-    expanded?.addEventListener("click", stop);
-    expanded?.addEventListener("dblclick", stop);
-  }
-  installFocusRules();
+  installInput(bodyEl(), island, {
+    noteInput, setMode, expand, collapse, dismissPanel, togglePin, nudge, updateTuck, reportHit, geometry,
+    tuckOn, isTyping, armHoverExpand, cancelHoverExpand,
+  });
   bus.on("settings", onSettingChange);
   window.addEventListener("resize", () => reportHit());
   applyGeometry();

@@ -1,9 +1,11 @@
 // theme: the island's look from the settings and the music: the accent colour,
 // glow, aurora, gradient background and its motion, the gradient strength, the
 // reduced-motion class and the font. Re-applied on every "settings" change and
-// every media and album-art event (start-up wires that). Emits nothing.
+// every media and album-art event (start-up wires that). Also the spring the
+// island's size changes run on. Emits nothing.
 
 import { settings, state, entryOf, ACCENTS, GRADIENTS, FONTS } from "./store.js";
+import { springEasing } from "./util.js";
 
 // Gradient strength -> opacity of the glow behind the pill.
 const STRENGTH = Object.freeze({ subtle: "24%", medium: "38%", vivid: "54%" });
@@ -56,4 +58,24 @@ export function applyTheme() {
   el.style.setProperty("--ga", entryOf(STRENGTH, settings.gradientStrength, "medium"));
   document.body.classList.toggle("reduce-motion", !!settings.reduceMotion);
   applyFont();
+}
+
+/** The spring the island's size changes run on (--spring, and its length --dur unless the system
+ * asks for reduced motion); initIsland calls it once. */
+export function installSpring() {
+  const supported = typeof CSS !== "undefined" && CSS.supports &&
+    CSS.supports("transition-timing-function", "linear(0, 1)");
+  if (!supported) return; // the base stylesheet's cubic-bezier stays
+  const { easing, duration } = springEasing({ stiffness: 230, damping: 23, mass: 1 });
+  const rs = document.documentElement.style;
+  rs.setProperty("--spring", easing);
+  // An inline --dur would beat the stylesheet's reduced-motion rule: under
+  // that preference the spring's length stays off the page.
+  const reduced = matchMedia("(prefers-reduced-motion: reduce)");
+  const applyLength = () => {
+    if (reduced.matches) rs.removeProperty("--dur");
+    else rs.setProperty("--dur", duration.toFixed(2) + "s");
+  };
+  applyLength();
+  reduced.addEventListener("change", applyLength);
 }
