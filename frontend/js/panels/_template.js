@@ -11,9 +11,9 @@
 // The framework sets `el` (the section) and `tab` (the tab button) once mounted, and keeps `visible`
 // (true between show and hide) for the panel to read. Hooks run with the panel as `this`; keep the
 // panel's own state on the same object. Hooks other than mount must not throw.
-// Adding a panel means one line in panels/registry.js plus its module (imported by
-// panels/index.js and main.js): the tab ids, the feature defaults and the panel list all come
-// from the registry.
+// Adding a panel means one line in panels/registry.js plus its module, which panels/index.js
+// imports (static imports, so the list is complete when start-up runs): the tab ids, the feature
+// defaults and the panel list all come from the registry.
 
 import { bus } from "../store.js";
 import { h } from "../util.js";
