@@ -2,29 +2,23 @@
 // by the download card or by the clipboard panel after a save. Tiles open on double click, show
 // their folder on right click and drag out into other programs. The list is stored under "shelf"
 // (path, name, ext, size, is_dir); thumbnails, selection and preview entries live in memory only.
-// Owns the island's file drop: while files are dragged over the window the island opens on this tab
-// and shows the drop zone. Emits "shelf" after every stored change; follows the host's
-// "shelf-drag-end" and the bridge's file drags. File names are outside text and go in as text.
+// Files dropped on the island come through shelf-drop.js, which owns the drop zone. Emits "shelf"
+// after every stored change; follows the host's "shelf-drag-end". File names are outside text and
+// go in as text.
 
-import { invoke, send, listen, onFileDrag, isDesktop } from "../bridge.js";
+import { invoke, send, listen, isDesktop } from "../bridge.js";
 import { bus, load, save } from "../store.js";
-import { h, $, hashColor, fmtBytes } from "../util.js";
+import { h, hashColor, fmtBytes } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
-import { island, holdIsland, expand, collapse } from "../island.js";
+import { island, holdIsland, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, coverBg, failureCard } from "../cards.js";
+import { wireFileDrop } from "./shelf-drop.js";
 
-const DROP_REPEAT_MS = 1500;
-const LEAVE_COLLAPSE_MS = 450;
 const DRAG_END_COLLAPSE_MS = 300;
 const DRAG_OUT_PX = 6;
 const PICKER_INPUT_MS = 60_000;
-// A drag whose "leave" never comes (the source died, the pointer left while the window was busy)
-// must not hold the island open for ever. Drag steps come only with pointer moves, so a pointer
-// held still sends none: after this long without one the zone stays while the pointer is over the
-// island, and is released otherwise. A later step of the same drag opens it again.
-const DRAG_STALE_MS = 5000;
 
 const STORED_FIELDS = ["path", "name", "ext", "size", "is_dir"];
 
@@ -37,7 +31,6 @@ function loadItems() {
 let items = loadItems();
 const thumbs = new Map();
 const selected = new Set();
-const drag = { on: false, files: false, lastKey: "", lastAt: -Infinity, staleTimer: 0, release: () => {} };
 let dragOutActive = false;
 let releaseDragOut = () => {};
 // The tiles of the running drag-out, by path: a redraw during the drag (the click that ends the
@@ -134,73 +127,6 @@ async function pickFiles() {
   }
 }
 
-// ---- drag in ----------------------------------------------------------------
-
-function dropZone() {
-  return $("#island .drop-zone");
-}
-
-function startDrop() {
-  armStale();
-  if (drag.on) return;
-  drag.on = true;
-  drag.release = holdIsland();
-  dropZone()?.classList.add("on");
-  expand("shelf");
-}
-
-function endDrop(dropped) {
-  clearTimeout(drag.staleTimer);
-  if (!drag.on) return;
-  drag.on = false;
-  dropZone()?.classList.remove("on");
-  drag.release();
-  if (!dropped) collapseLater(LEAVE_COLLAPSE_MS);
-}
-
-function armStale() {
-  clearTimeout(drag.staleTimer);
-  drag.staleTimer = setTimeout(() => {
-    if (island.hovering) armStale();
-    else endDrop(false);
-  }, DRAG_STALE_MS);
-}
-
-function onDrag(d) {
-  if (dragOutActive || !d) return;
-  switch (d.type) {
-    case "enter":
-      drag.files = !Array.isArray(d.paths) || d.paths.length > 0;
-      if (drag.files) startDrop();
-      return;
-    case "over":
-      if (drag.files) startDrop();
-      return;
-    case "leave":
-      drag.files = false;
-      endDrop(false);
-      return;
-    case "drop":
-      drag.files = false;
-      endDrop(true);
-      if (d.files) {
-        addBrowserFiles(d.files);
-        return;
-      }
-      if (!Array.isArray(d.paths) || !d.paths.length) return;
-      {
-        const key = d.paths.join("\n");
-        const now = Date.now();
-        if (key === drag.lastKey && now - drag.lastAt < DROP_REPEAT_MS) return;
-        drag.lastKey = key;
-        drag.lastAt = now;
-        addPaths(d.paths);
-      }
-      return;
-    default:
-  }
-}
-
 function onDragOutEnd() {
   dragOutActive = false;
   releaseDragOut();
@@ -212,9 +138,7 @@ function onDragOutEnd() {
 function wireDrop() {
   if (dropWired) return;
   dropWired = true;
-  const inner = $("#island .drop-inner");
-  if (inner) inner.replaceChildren(h("span", { html: icon("download") }), h("span", { text: "Drop to add to Shelf" }));
-  onFileDrag(onDrag);
+  wireFileDrop({ addPaths, addFiles: addBrowserFiles, draggingOut: () => dragOutActive, collapseLater });
   listen("shelf-drag-end", onDragOutEnd);
 }
 
