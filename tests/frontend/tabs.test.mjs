@@ -120,20 +120,22 @@ test("switching a feature on mounts its panel once, at its place; off detaches i
 test("only the current panel is laid out; a switch fades the old one out before it leaves layout and fades the new one in", async () => {
   const { page } = await openMain(fx);
   // Which sections have a box, and which are in a transition, by panel id.
-  const boxes = () =>
-    page.evaluate(() =>
-      [...document.querySelectorAll("#island .panels .panel")].map((s) => ({
+  // Read in the page, in the same task as the switch when there is one, so
+  // the fades are seen however slowly the machine answers.
+  const boxes = (switchTo) =>
+    page.evaluate(async (tab) => {
+      if (tab) (await import("/js/panels/index.js")).openTab(tab);
+      return [...document.querySelectorAll("#island .panels .panel")].map((s) => ({
         id: s.className.match(/panel-(\S+)/)[1],
         box: s.getClientRects().length > 0,
         fading: s.getAnimations().some((a) => a instanceof CSSTransition && a.transitionProperty === "opacity"),
-      })),
-    );
+      }));
+    }, switchTo);
   const ids = (list, key) => list.filter((s) => s[key]).map((s) => s.id);
   assert.deepEqual(ids(await boxes(), "box"), ["media"], "at rest the other panels take no layout");
 
   await expand(page);
-  await page.evaluate(async () => (await import("/js/panels/index.js")).openTab("notes"));
-  const during = await boxes();
+  const during = await boxes("notes");
   assert.deepEqual(ids(during, "box"), ["media", "notes"], "the old panel stays while it fades out");
   assert.deepEqual(ids(during, "fading"), ["media", "notes"], "both fade: out and in");
   await transitionsDone(page);
