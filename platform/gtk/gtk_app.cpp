@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/gtk/invoke_timing.h"
 #include "platform/page_scripts.h"
 
 namespace zarvel {
@@ -263,6 +264,9 @@ void GtkApp::create_main_window() {
 }
 
 void GtkApp::run() {
+  // Timed only with the end-to-end seam on, for the start-up benchmark.
+  const char* timing = def_.test_script.empty() ? nullptr : g_getenv("ZARVEL_INVOKE_TIMING");
+  if (timing && *timing) (void)start_invoke_timing(timing);
   create_main_window();
   if (def_.setup) (void)def_.setup(shared_from_this());
   if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), RunEvent{RunEventKind::kReady, 0});

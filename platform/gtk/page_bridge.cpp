@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/invoke_timing.h"
 #include "platform/memory.h"
 #include "platform/page_scripts.h"
 
@@ -45,6 +46,13 @@ void release_memory_when_idle() {
       nullptr, nullptr);
 }
 
+// When and in which pass of the loop an invoke arrived, while timing is on.
+struct InvokeArrival {
+  std::string command;
+  int64_t pass_started_us = 0;
+  int64_t received_us = 0;
+};
+
 // Holds the page's pending promise until the one answer comes.
 class ScriptReplyResolver : public InvokeResolver {
  public:
@@ -65,6 +73,9 @@ class ScriptReplyResolver : public InvokeResolver {
   void resolve_json(std::string json_text) override { answer(invoke_reply_text(true, std::move(json_text))); }
   void reject_json(std::string json_text) override { answer(invoke_reply_text(false, std::move(json_text))); }
 
+  // Loop thread, before the invoke is handled.
+  void time_arrival(InvokeArrival arrival) { arrival_ = std::move(arrival); }
+
  private:
   void answer(std::string text) {
     WebKitScriptMessageReply* reply = reply_;
@@ -72,7 +83,7 @@ class ScriptReplyResolver : public InvokeResolver {
     reply_ = nullptr;
     context_ = nullptr;
     if (!reply) return;
-    (void)app_->run_on_event_loop([reply, context, text = std::move(text)]() mutable {
+    (void)app_->run_on_event_loop([reply, context, text = std::move(text), arrival = std::move(arrival_)]() mutable {
       JSCValue* value = jsc_value_new_string(context, text.c_str());
       const bool large = text.size() >= kLargeReplyBytes;
       // The page's copy exists now: ours goes at once, not with the whole
@@ -83,15 +94,20 @@ class ScriptReplyResolver : public InvokeResolver {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
       if (large) release_memory_when_idle();
+      if (arrival.received_us) {
+        record_invoke_timing(arrival.command, arrival.pass_started_us, arrival.received_us, invoke_timing_now_us());
+      }
     });
   }
 
   GtkApp* app_;
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
+  InvokeArrival arrival_;
 };
 
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
+  const int64_t received_us = invoke_timing_on() ? invoke_timing_now_us() : 0;
   auto* app = static_cast<GtkApp*>(self);
   auto resolver = std::make_shared<ScriptReplyResolver>(app, reply, jsc_value_get_context(message));
   AppHandlePtr handle = app->shared_from_this();
@@ -106,6 +122,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     Invoke(std::string(), Json::object(), resolver, handle).reject(parsed.error());
     return TRUE;
   }
+  if (received_us) resolver->time_arrival({parsed.value().command, loop_pass_started_us(), received_us});
   Invoke invoke(parsed.value().command, std::move(parsed.value().args), resolver, handle);
   const auto& handler = app->definition().command_handler;
   bool handled = handler && handler(invoke);
