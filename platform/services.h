@@ -27,6 +27,7 @@
 #include "platform/drag_source.h"
 #include "platform/file_picker.h"
 #include "platform/file_shell.h"
+#include "platform/files.h"
 #include "platform/font_families.h"
 #include "platform/hotkeys.h"
 #include "platform/http_client.h"
@@ -52,6 +53,7 @@ struct PlatformServices {
   Clock* clock = nullptr;
   ProcessLauncher* processes = nullptr;
   Os* os = nullptr;
+  Files* files = nullptr;
   PackageFiles* packages = nullptr;
   PngCodec* png = nullptr;
   HttpClient* http = nullptr;

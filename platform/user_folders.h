@@ -11,6 +11,8 @@ namespace zarvel {
 class UserFolders {
  public:
   virtual ~UserFolders() = default;
+  // The user's home folder; nothing when the session names none.
+  virtual std::optional<std::string> home() = 0;
   // Where the browser saves downloads; nothing when the user has no home.
   virtual std::optional<std::string> downloads() = 0;
 };

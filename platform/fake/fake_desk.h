@@ -40,7 +40,9 @@ class FakeFileShell : public FileShell {
 
 class FakeUserFolders : public UserFolders {
  public:
+  std::optional<std::string> home_folder;
   std::optional<std::string> downloads_folder;
+  std::optional<std::string> home() override { return home_folder; }
   std::optional<std::string> downloads() override { return downloads_folder; }
 };
 

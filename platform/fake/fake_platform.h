@@ -15,6 +15,7 @@
 #include "platform/fake/fake_desk.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_desktop_session.h"
+#include "platform/fake/fake_files.h"
 #include "platform/fake/fake_font_families.h"
 #include "platform/fake/fake_hotkeys.h"
 #include "platform/fake/fake_http_client.h"
@@ -38,6 +39,7 @@ struct FakePlatform {
   FakeClock clock;
   FakeProcessLauncher processes;
   FakeOs os;
+  FakeFiles files;
   FakePackageFiles packages;
   FakePngCodec png;
   FakeHttpClient http;
@@ -73,6 +75,7 @@ struct FakePlatform {
     s.clock = &clock;
     s.processes = &processes;
     s.os = &os;
+    s.files = &files;
     s.packages = &packages;
     s.png = &png;
     s.http = &http;

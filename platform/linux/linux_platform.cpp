@@ -80,6 +80,7 @@ LinuxPlatform::LinuxPlatform() {
   s.clock = make_steady_clock().release();
   s.processes = make_posix_spawn_launcher().release();
   s.os = make_linux_os().release();
+  s.files = make_linux_files().release();
   s.packages = new DpkgPackageFiles();
   s.png = make_libpng_codec().release();
   s.http = make_curl_http_client().release();

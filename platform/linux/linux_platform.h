@@ -15,6 +15,7 @@ namespace zarvel {
 std::unique_ptr<Clock> make_steady_clock();
 std::unique_ptr<ProcessLauncher> make_posix_spawn_launcher();
 std::unique_ptr<Os> make_linux_os();
+std::unique_ptr<Files> make_linux_files();
 std::unique_ptr<PngCodec> make_libpng_codec();
 std::unique_ptr<HttpClient> make_curl_http_client();
 // The file-backed store in the user's configuration folder.

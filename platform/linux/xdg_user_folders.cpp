@@ -49,6 +49,12 @@ std::string downloads_folder_from(const std::string& home, const std::string& us
   return folder;
 }
 
+std::optional<std::string> XdgUserFolders::home() {
+  const char* home = std::getenv("HOME");
+  if (!home) return std::nullopt;
+  return std::string(home);
+}
+
 std::optional<std::string> XdgUserFolders::downloads() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return std::nullopt;

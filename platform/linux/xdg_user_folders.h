@@ -13,6 +13,7 @@ namespace zarvel {
 
 class XdgUserFolders : public UserFolders {
  public:
+  std::optional<std::string> home() override;
   std::optional<std::string> downloads() override;
 };
 
