@@ -1,29 +1,24 @@
 #include "desk/update.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "host/startup.h"
-#include "platform/errno_text.h"
+#include "platform/file_path.h"
 #include "platform/hex_text.h"
 #include "platform/sha256.h"
 #include "platform/text_case.h"
 
 namespace zarvel {
-namespace fs = std::filesystem;
 
 namespace {
 
 // The executable format of this platform: an ELF file.
 constexpr std::string_view kProgramMagic = "\x7f" "ELF";
 
-void remove_quietly(const std::string& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-}
+// Owner execute: the bit a program's own user needs to start it.
+constexpr uint32_t kOwnerExecute = 0100;
+
+void remove_quietly(Files& files, const std::string& path) { (void)files.remove(path); }
 
 bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -39,9 +34,6 @@ std::string trim_ascii(const std::string& text) {
 class DownloadWriter : public HttpBodyReader {
  public:
   DownloadWriter(UpdateEnv& env, std::string destination) : env_(env), destination_(std::move(destination)) {}
-  ~DownloadWriter() override {
-    if (file_ != nullptr) std::fclose(file_);
-  }
 
   Status on_start(const HttpResponseStart& start) override { return own(start_file(start)); }
   Status on_piece(std::string_view piece) override { return own(take_piece(piece)); }
@@ -52,8 +44,9 @@ class DownloadWriter : public HttpBodyReader {
                          !equals_ignoring_ascii_case(trim_ascii(*start.content_encoding), "identity");
     total_ = encoded ? 0 : announced_length(start);
     if (total_ > kUpdateMaxBytes) return Error{"the update file is too large"};
-    file_ = std::fopen(destination_.c_str(), "wb");
-    if (file_ == nullptr) return Error{"couldn't save the update: " + errno_text(errno)};
+    auto file = env_.files.open_for_writing(destination_);
+    if (!file.ok()) return Error{"couldn't save the update: " + file.error()};
+    file_ = std::move(file).value();
     // One second back, so the first piece is reported at once.
     last_report_ = env_.clock.now() - std::chrono::seconds(1);
     emit_update_progress(env_, "download", 0, total_);
@@ -63,9 +56,8 @@ class DownloadWriter : public HttpBodyReader {
   Status take_piece(std::string_view piece) {
     if (head_.size() < kProgramMagic.size()) head_ += piece.substr(0, kProgramMagic.size() - head_.size());
     digest_.update(piece);
-    if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
-      return Error{"couldn't save the update: " + errno_text(errno)};
-    }
+    Status written = file_->write(piece);
+    if (!written.ok()) return Error{"couldn't save the update: " + written.error()};
     done_ += piece.size();
     if (done_ > kUpdateMaxBytes) return Error{"the update file is too large"};
     const auto now = env_.clock.now();
@@ -76,17 +68,12 @@ class DownloadWriter : public HttpBodyReader {
     return Status::Ok();
   }
 
-  // Flushes and closes the file; a failure here loses data, so it fails the download.
+  // Closes the file; a failure here loses data, so it fails the download.
   Status close() {
     if (file_ == nullptr) return Status::Ok();
-    FILE* file = file_;
-    file_ = nullptr;
-    if (std::fflush(file) != 0) {
-      const int error = errno;
-      std::fclose(file);
-      return Error{"couldn't save the update: " + errno_text(error)};
-    }
-    if (std::fclose(file) != 0) return Error{"couldn't save the update: " + errno_text(errno)};
+    std::unique_ptr<FileWriter> file = std::move(file_);
+    Status closed = file->close();
+    if (!closed.ok()) return Error{"couldn't save the update: " + closed.error()};
     return Status::Ok();
   }
 
@@ -104,7 +91,7 @@ class DownloadWriter : public HttpBodyReader {
  private:
   UpdateEnv& env_;
   std::string destination_;
-  FILE* file_ = nullptr;
+  std::unique_ptr<FileWriter> file_;
   bool started_ = false;
   bool failed_itself_ = false;
   uint64_t total_ = 0;
@@ -148,11 +135,10 @@ Status download_into(UpdateEnv& env, DownloadWriter& writer, const std::string& 
 
 // A download is saved as a plain file, which this platform will not start:
 // the new version gets the permissions of the program it replaces.
-Status take_permissions_of(const std::string& exe, const std::string& fresh) {
-  std::error_code ec;
-  const fs::perms perms = fs::status(exe, ec).permissions();
-  if (!ec) fs::permissions(fresh, perms, ec);
-  if (ec) return Error{"couldn't replace the app file: " + ec.message()};
+Status take_permissions_of(Files& files, const std::string& exe, const std::string& fresh) {
+  auto facts = files.stat(exe);
+  Status set = facts.ok() ? files.set_permissions(fresh, facts.value().permissions) : facts.status();
+  if (!set.ok()) return Error{"couldn't replace the app file: " + set.error()};
   return Status::Ok();
 }
 
@@ -164,18 +150,17 @@ Status install_portable(UpdateEnv& env, const std::string& url, const std::strin
   Status downloaded = download_update_file(env, url, expected, fresh);
   if (!downloaded.ok()) return downloaded;
   emit_update_progress(env, "install", 0, 0);
-  Status runnable = take_permissions_of(exe.value(), fresh);
+  Status runnable = take_permissions_of(env.files, exe.value(), fresh);
   if (!runnable.ok()) {
-    remove_quietly(fresh);
+    remove_quietly(env.files, fresh);
     return runnable;
   }
-  Status swapped = swap_in_new_exe(exe.value(), fresh);
+  Status swapped = swap_in_new_exe(env.files, exe.value(), fresh);
   if (!swapped.ok()) return swapped;
   Status started = env.processes.spawn_detached({exe.value(), {kUpdatedFlag}, true});
   if (!started.ok()) {
-    remove_quietly(exe.value());
-    std::error_code ignored;
-    fs::rename(exe.value() + ".old", exe.value(), ignored);
+    remove_quietly(env.files, exe.value());
+    (void)env.files.rename(exe.value() + ".old", exe.value());
     return Error{"couldn't start the new version: " + started.error()};
   }
   env.log("update: replaced the portable app with " + version);
@@ -187,23 +172,24 @@ Status install_with_installer(UpdateEnv& env, const std::string& url, const std:
                               const std::string& version) {
   auto temp = env.os.temp_dir();
   if (!temp) return Error{"the system has no temporary folder"};
-  const fs::path folder = fs::path(*temp) / kUpdateFolderName;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Error{ec.message()};
+  const std::string folder = join_path(*temp, kUpdateFolderName);
+  Status made = env.files.make_folders(folder);
+  if (!made.ok()) return made;
   // Whatever an earlier attempt left; folders and files in use stay.
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::error_code ignored;
-    if (!entry.is_directory(ignored)) fs::remove(entry.path(), ignored);
+  if (auto entries = env.files.list(folder); entries.ok()) {
+    for (const FolderEntry& entry : entries.value()) {
+      if (entry.facts.kind != FileKind::kFolder) remove_quietly(env.files, join_path(folder, entry.name));
+    }
   }
   // No ".exe" here: the installer is a program of this platform, made runnable below.
-  const std::string destination =
-      (folder / ("zarvel-notch-" + sanitize_installer_version(version) + "-setup")).string();
+  const std::string destination = join_path(folder, "zarvel-notch-" + sanitize_installer_version(version) + "-setup");
   Status downloaded = download_update_file(env, url, expected, destination);
   if (!downloaded.ok()) return downloaded;
   emit_update_progress(env, "install", 0, 0);
-  fs::permissions(destination, fs::perms::owner_exec, fs::perm_options::add, ec);
-  if (ec) return Error{"couldn't start the installer: " + ec.message()};
+  auto facts = env.files.stat(destination);
+  Status runnable =
+      facts.ok() ? env.files.set_permissions(destination, facts.value().permissions | kOwnerExecute) : facts.status();
+  if (!runnable.ok()) return Error{"couldn't start the installer: " + runnable.error()};
   Status started = env.processes.spawn_detached({destination, {"/P", "/UPDATE", "/R", "/ARGS", kUpdatedFlag}, true});
   if (!started.ok()) return Error{"couldn't start the installer: " + started.error()};
   env.log("update: started installer for " + version);
@@ -257,23 +243,21 @@ Status download_update_file(UpdateEnv& env, const std::string& url, const std::s
   Status result = download_into(env, writer, url, expected);
   if (!result.ok()) {
     (void)writer.close();
-    remove_quietly(destination);
+    remove_quietly(env.files, destination);
   }
   return result;
 }
 
-Status swap_in_new_exe(const std::string& exe, const std::string& fresh) {
+Status swap_in_new_exe(Files& files, const std::string& exe, const std::string& fresh) {
   const std::string old = exe + ".old";
-  remove_quietly(old);
-  std::error_code ec;
-  fs::rename(exe, old, ec);
-  if (ec) return Error{"couldn't replace the app file: " + ec.message()};
-  fs::rename(fresh, exe, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::rename(old, exe, ignored);
-    fs::remove(fresh, ignored);
-    return Error{"couldn't replace the app file: " + ec.message()};
+  remove_quietly(files, old);
+  Status kept = files.rename(exe, old);
+  if (!kept.ok()) return Error{"couldn't replace the app file: " + kept.error()};
+  Status placed = files.rename(fresh, exe);
+  if (!placed.ok()) {
+    (void)files.rename(old, exe);
+    remove_quietly(files, fresh);
+    return Error{"couldn't replace the app file: " + placed.error()};
   }
   return Status::Ok();
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/http_client.h"
 #include "platform/os.h"
 #include "platform/process.h"
@@ -33,6 +34,7 @@ struct UpdateEnv {
   HttpClient& http;
   Clock& clock;
   Os& os;
+  Files& files;
   ProcessLauncher& processes;
   // Sends one event to the front end; failures are dropped.
   std::function<void(const std::string& event, const std::string& payload_json)> emit;
@@ -52,8 +54,9 @@ Status download_update_file(UpdateEnv& env, const std::string& url, const std::s
 void emit_update_progress(UpdateEnv& env, const char* stage, uint64_t done, uint64_t total);
 
 // Puts `fresh` in the place of `exe`, keeping the previous one as the ".old"
-// sibling; any failure after the first move puts the old one back.
-Status swap_in_new_exe(const std::string& exe, const std::string& fresh);
+// sibling; when the second move fails, the old one is put back and `fresh`
+// removed.
+Status swap_in_new_exe(Files& files, const std::string& exe, const std::string& fresh);
 
 // The checksum trimmed and lower-cased when it is 64 hexadecimal digits.
 std::optional<std::string> valid_sha256(const std::string& text);

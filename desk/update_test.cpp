@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <functional>
 
 #include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_files.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/fake_process.h"
-#include "platform/fake/test_files.h"
 #include "platform/hex_text.h"
 #include "platform/sha256.h"
 
 namespace zarvel {
 namespace {
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string sha256_hex(std::string_view bytes) {
@@ -53,31 +51,33 @@ const std::string kProgram = std::string("\x7f" "ELF", 4) + std::string(100, 'x'
 
 class UpdateTest : public ::testing::Test {
  public:
-  TempDir dir;
   FakeClock clock;
   FakeOs os;
+  FakeFiles files;
   FakeProcessLauncher processes;
   ScriptedServer server;
   std::vector<std::string> events;
   std::vector<std::string> log;
   std::vector<std::chrono::milliseconds> exits;
-  UpdateEnv env{server, clock, os, processes,
+  UpdateEnv env{server, clock, os, files, processes,
                 [this](const std::string& name, const std::string& payload) { events.push_back(name + " " + payload); },
                 [this](const std::string& line) { log.push_back(line); },
                 [this](std::chrono::milliseconds d) { exits.push_back(d); }};
 
+  const std::string exe = "/opt/zarvel/zarvel-vurev";
+
   void SetUp() override {
     server.clock = &clock;
-    os.exe = (dir.path() / "zarvel-vurev").string();
-    os.temp = dir.path().string();
-    write(dir.path() / "zarvel-vurev", "old version");
+    os.exe = exe;
+    os.temp = "/tmp";
+    files.add_folder("/tmp");
+    files.add_file(exe, "old version", 0751);
   }
-  static void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
   void serve(const std::string& body, std::optional<std::string> length = std::nullopt) {
     server.start.content_length = length ? length : std::optional<std::string>(std::to_string(body.size()));
     server.pieces = {{0ms, body}};
   }
-  std::string dest() const { return (dir.path() / "download").string(); }
+  std::string dest() const { return "/tmp/download"; }
 };
 
 TEST(UpdateText, reads_content_length_and_checksums_as_the_download_does) {
@@ -115,7 +115,7 @@ TEST_F(UpdateTest, downloads_with_the_updater_headers_and_reports_progress_in_or
   server.pieces = {{5ms, kProgram.substr(0, 10)}, {50ms, kProgram.substr(10, 10)}, {80ms, kProgram.substr(20, 10)},
                    {10ms, kProgram.substr(30)}};
   ASSERT_TRUE(download_update_file(env, "https://h/u", sha256_hex(kProgram), dest()).ok());
-  EXPECT_EQ(read_file_bytes(dest()), kProgram);
+  EXPECT_EQ(files.bytes(dest()), kProgram);
   EXPECT_EQ(events, (std::vector<std::string>{
                         R"(update-progress {"stage":"download","done":0,"total":104})",
                         R"(update-progress {"stage":"download","done":10,"total":104})",
@@ -155,14 +155,20 @@ TEST_F(UpdateTest, every_failed_download_leaves_no_file) {
        "download failed: https://h/u: status code 404"},
       {"cut off", [](UpdateTest& t) { t.serve(kProgram); t.server.fail_after_pieces = "https://h/u: timed out"; },
        "download interrupted: https://h/u: timed out"},
+      {"cannot open", [](UpdateTest& t) { t.serve(kProgram); t.files.fail(FakeFiles::Op::kOpen, t.dest(), "Permission denied"); },
+       "couldn't save the update: Permission denied"},
+      {"disk full", [](UpdateTest& t) { t.serve(kProgram); t.files.fail(FakeFiles::Op::kWrite, t.dest(), "No space left on device"); },
+       "couldn't save the update: No space left on device"},
+      {"lost at close", [](UpdateTest& t) { t.serve(kProgram); t.files.fail(FakeFiles::Op::kClose, t.dest(), "Input/output error"); },
+       "couldn't save the update: Input/output error"},
   };
   for (const auto& c : cases) {
     server = ScriptedServer{};
     server.clock = &clock;
-    write(dest(), "stale");
+    files.add_file(dest(), "stale");
     c.arrange(*this);
     EXPECT_EQ(download_update_file(env, "https://h/u", sha256_hex(kProgram), dest()).error(), c.error) << c.name;
-    EXPECT_FALSE(fs::exists(dest())) << c.name;
+    EXPECT_FALSE(files.exists(dest())) << c.name;
   }
 }
 
@@ -178,32 +184,18 @@ TEST_F(UpdateTest, a_checksum_mismatch_deletes_the_file_and_logs_both_digests) {
   const std::string expected(64, '0');
   EXPECT_EQ(download_update_file(env, "https://h/u", expected, dest()).error(),
             "the downloaded file didn't match the expected checksum");
-  EXPECT_FALSE(fs::exists(dest()));
+  EXPECT_FALSE(files.exists(dest()));
   EXPECT_EQ(log, (std::vector<std::string>{"update: checksum mismatch, expected " + expected + ", got " +
                                            sha256_hex(kProgram)}));
 }
 
-TEST_F(UpdateTest, swap_keeps_the_old_version_and_rolls_back_when_the_second_move_fails) {
-  const fs::path exe = dir.path() / "zarvel-vurev";
-  write(dir.path() / "zarvel-vurev.new", "new version");
-  ASSERT_TRUE(swap_in_new_exe(exe.string(), exe.string() + ".new").ok());
-  EXPECT_EQ(read_file_bytes(exe), "new version");
-  EXPECT_EQ(read_file_bytes(exe.string() + ".old"), "old version");
-
-  // No ".new" file: the second move fails after the first has happened.
-  EXPECT_EQ(swap_in_new_exe(exe.string(), exe.string() + ".new").error().rfind("couldn't replace the app file: ", 0), 0u);
-  EXPECT_EQ(read_file_bytes(exe), "new version");
-  EXPECT_FALSE(fs::exists(exe.string() + ".new"));
-}
-
 TEST_F(UpdateTest, portable_update_swaps_starts_the_new_version_and_exits) {
   serve(kProgram);
-  const std::string exe = (dir.path() / "zarvel-vurev").string();
-  fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   ASSERT_TRUE(install_update(env, "https://h/u?v=2", " " + sha256_hex(kProgram) + " ", "2.0.0", true).ok());
-  EXPECT_EQ(read_file_bytes(exe), kProgram);
-  EXPECT_EQ(fs::status(exe).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  EXPECT_EQ(read_file_bytes(exe + ".old"), "old version");
+  EXPECT_EQ(files.bytes(exe), kProgram);
+  EXPECT_EQ(files.stat(exe).value().permissions, 0751u);
+  EXPECT_EQ(files.bytes(exe + ".old"), "old version");
+  EXPECT_FALSE(files.exists(exe + ".new"));
   ASSERT_EQ(processes.spawned.size(), 1u);
   EXPECT_EQ(processes.spawned[0].program, exe);
   EXPECT_EQ(processes.spawned[0].args, std::vector<std::string>{"--updated"});
@@ -212,32 +204,69 @@ TEST_F(UpdateTest, portable_update_swaps_starts_the_new_version_and_exits) {
   EXPECT_EQ(exits, std::vector<std::chrono::milliseconds>{300ms});
 }
 
-TEST_F(UpdateTest, a_new_version_that_cannot_start_is_rolled_back) {
-  serve(kProgram);
-  processes.fail_with = "Permission denied";
-  const std::string exe = (dir.path() / "zarvel-vurev").string();
-  EXPECT_EQ(install_update(env, "https://h/u", sha256_hex(kProgram), "2", true).error(),
-            "couldn't start the new version: Permission denied");
-  EXPECT_EQ(read_file_bytes(exe), "old version");
-  EXPECT_FALSE(fs::exists(exe + ".old"));
-  EXPECT_TRUE(exits.empty());
+// Each step of the swap failing in turn: the program file the user starts is
+// the old one afterwards (when even the way back fails, the old one is kept
+// as ".old", never deleted), and the program does not exit.
+TEST_F(UpdateTest, a_portable_update_that_fails_at_any_step_leaves_the_old_version) {
+  using Op = FakeFiles::Op;
+  const std::string old = exe + ".old", fresh = exe + ".new";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Op, std::string>> faults;
+    bool spawn_fails;
+    std::string error;
+    std::optional<std::string> at_exe, at_old;
+    std::optional<std::string> at_fresh = std::nullopt;
+  };
+  const std::string earlier = "from an earlier update";
+  const std::vector<Case> cases = {
+      {"permissions unreadable", {{Op::kStat, exe}}, false, "couldn't replace the app file: E", "old version", earlier},
+      {"permissions refused", {{Op::kSetPermissions, fresh}}, false, "couldn't replace the app file: E",
+       "old version", earlier},
+      // Left for the next start, which clears ".new" before anything else.
+      {"first move", {{Op::kRename, exe}}, false, "couldn't replace the app file: E", "old version", std::nullopt,
+       kProgram},
+      {"second move", {{Op::kRename, fresh}}, false, "couldn't replace the app file: E", "old version", std::nullopt},
+      {"second move and the way back", {{Op::kRename, fresh}, {Op::kRename, old}}, false,
+       "couldn't replace the app file: E", std::nullopt, "old version"},
+      {"new version does not start", {}, true, "couldn't start the new version: Permission denied", "old version",
+       std::nullopt},
+      {"does not start, new file stuck", {{Op::kRemove, exe}}, true,
+       "couldn't start the new version: Permission denied", "old version", std::nullopt},
+      {"does not start, way back fails", {{Op::kRename, old}}, true,
+       "couldn't start the new version: Permission denied", std::nullopt, "old version"},
+  };
+  for (const Case& c : cases) {
+    FakeFiles cleared;
+    UpdateEnv case_env{server, clock, os, cleared, processes, env.emit, env.log, env.exit_after};
+    cleared.add_folder("/tmp");
+    cleared.add_file(exe, "old version", 0751);
+    cleared.add_file(old, earlier);
+    for (const auto& [op, path] : c.faults) cleared.fail(op, path, "E");
+    processes.fail_with = c.spawn_fails ? std::optional<std::string>("Permission denied") : std::nullopt;
+    serve(kProgram);
+    EXPECT_EQ(install_update(case_env, "https://h/u", sha256_hex(kProgram), "2", true).error(), c.error) << c.name;
+    EXPECT_EQ(cleared.bytes(exe), c.at_exe) << c.name;
+    EXPECT_EQ(cleared.bytes(old), c.at_old) << c.name;
+    EXPECT_EQ(cleared.bytes(fresh), c.at_fresh) << c.name;
+    EXPECT_TRUE(exits.empty()) << c.name;
+  }
 }
 
 TEST_F(UpdateTest, installer_update_clears_the_folder_and_starts_a_runnable_installer) {
-  const fs::path folder = dir.path() / "zarvel-notch-update";
-  fs::create_directories(folder / "kept");
-  write(folder / "zarvel-notch-1.0-setup", "earlier");
+  const std::string folder = "/tmp/zarvel-notch-update";
+  files.add_folder(folder + "/kept");
+  files.add_file(folder + "/zarvel-notch-1.0-setup", "earlier");
   serve(kProgram);
   ASSERT_TRUE(install_update(env, "https://h/u", sha256_hex(kProgram), "2.0 rc/1", false).ok());
-  const fs::path installer = folder / "zarvel-notch-2.0rc1-setup";
-  EXPECT_EQ(read_file_bytes(installer), kProgram);
-  EXPECT_FALSE(fs::exists(folder / "zarvel-notch-1.0-setup"));
-  EXPECT_TRUE(fs::exists(folder / "kept"));
-  EXPECT_NE(fs::status(installer).permissions() & fs::perms::owner_exec, fs::perms::none);
+  const std::string installer = folder + "/zarvel-notch-2.0rc1-setup";
+  EXPECT_EQ(files.bytes(installer), kProgram);
+  EXPECT_EQ(files.paths_under(folder), (std::vector<std::string>{folder + "/kept", installer}));
+  EXPECT_EQ(files.stat(installer).value().permissions, 0744u);
   ASSERT_EQ(processes.spawned.size(), 1u);
-  EXPECT_EQ(processes.spawned[0].program, installer.string());
+  EXPECT_EQ(processes.spawned[0].program, installer);
   EXPECT_EQ(processes.spawned[0].args, (std::vector<std::string>{"/P", "/UPDATE", "/R", "/ARGS", "--updated"}));
-  EXPECT_EQ(read_file_bytes(dir.path() / "zarvel-vurev"), "old version");
+  EXPECT_EQ(files.bytes(exe), "old version");
   EXPECT_EQ(log, std::vector<std::string>{"update: started installer for 2.0 rc/1"});
   EXPECT_EQ(exits, std::vector<std::chrono::milliseconds>{700ms});
 }

@@ -143,10 +143,11 @@ class UpdateOverTls : public ::testing::Test {
   TempDir dir;
   FakeClock clock;
   FakeOs os;
+  std::unique_ptr<Files> files = make_linux_files();
   FakeProcessLauncher processes;
   std::vector<std::string> events;
   std::vector<std::string> log;
-  UpdateEnv env{real_client(), clock, os, processes,
+  UpdateEnv env{real_client(), clock, os, *files, processes,
                 [this](const std::string& name, const std::string& payload) { events.push_back(name + " " + payload); },
                 [this](const std::string& line) { log.push_back(line); },
                 [](std::chrono::milliseconds) {}};
