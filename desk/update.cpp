@@ -159,7 +159,8 @@ Status install_portable(UpdateEnv& env, const std::string& url, const std::strin
   if (!swapped.ok()) return swapped;
   Status started = env.processes.spawn_detached({exe.value(), {kUpdatedFlag}, true});
   if (!started.ok()) {
-    remove_quietly(env.files, exe.value());
+    // The move replaces the new file in one step: were the old one's way
+    // back refused, the program file would still be there.
     (void)env.files.rename(exe.value() + ".old", exe.value());
     return Error{"couldn't start the new version: " + started.error()};
   }

@@ -231,10 +231,8 @@ TEST_F(UpdateTest, a_portable_update_that_fails_at_any_step_leaves_the_old_versi
        "couldn't replace the app file: E", std::nullopt, "old version"},
       {"new version does not start", {}, true, "couldn't start the new version: Permission denied", "old version",
        std::nullopt},
-      {"does not start, new file stuck", {{Op::kRemove, exe}}, true,
-       "couldn't start the new version: Permission denied", "old version", std::nullopt},
       {"does not start, way back fails", {{Op::kRename, old}}, true,
-       "couldn't start the new version: Permission denied", std::nullopt, "old version"},
+       "couldn't start the new version: Permission denied", kProgram, "old version"},
   };
   for (const Case& c : cases) {
     FakeFiles cleared;
