@@ -36,8 +36,8 @@ Result<TaskBody> clip_save_image_task(const PlatformServices& env, const Invoke&
   if (!id.ok()) return Error{id.error()};
   auto name = arg_text(invoke, "name");
   if (!name.ok()) return Error{name.error()};
-  return TaskBody([id = static_cast<uint32_t>(id.value()), name = std::move(name).value()]() -> Result<OrderedJson> {
-    auto path = save_history_image_to_pictures(id, name);
+  return TaskBody([&env, id = static_cast<uint32_t>(id.value()), name = std::move(name).value()]() -> Result<OrderedJson> {
+    auto path = save_history_image_to_pictures(id, name, *env.files, *env.user_folders);
     if (!path.ok()) return Error{path.error()};
     return OrderedJson(path.value());
   });
