@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -18,8 +15,6 @@
 
 namespace zarvel {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The pictures shown from the file's own bytes; the type comes from the
 // extension alone.
@@ -40,36 +35,27 @@ struct PathFacts {
 
 // Links followed, as a double-click would. Only regular files have a size:
 // a folder's own size is the file system's business, not the user's.
-PathFacts path_facts(const std::string& path) {
-  std::error_code ec;
-  fs::file_status st = fs::status(path, ec);
-  if (ec || !fs::exists(st)) return {};
-  PathFacts f;
-  f.exists = true;
-  f.is_dir = fs::is_directory(st);
-  if (fs::is_regular_file(st)) {
-    uintmax_t size = fs::file_size(path, ec);
-    if (!ec) f.size = size;
-  }
-  return f;
+PathFacts path_facts(Files& files, const std::string& path) {
+  auto st = files.stat(path);
+  if (!st.ok()) return {};
+  return {st.value().size, st.value().kind == FileKind::kFolder, true};
 }
 
-std::optional<std::string> read_thumb(const std::string& path, std::string_view mime) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data_url(mime, bytes);
+// The limit again, as the file may have grown since it was measured.
+std::optional<std::string> read_thumb(Files& files, const std::string& path, std::string_view mime) {
+  auto bytes = files.read(path, kThumbMaxBytes);
+  if (!bytes.ok()) return std::nullopt;
+  return data_url(mime, bytes.value());
 }
 
-OrderedJson describe_file(const std::string& path) {
-  const PathFacts facts = path_facts(path);
+OrderedJson describe_file(Files& files, const std::string& path) {
+  const PathFacts facts = path_facts(files, path);
   const std::string name = shelf_file_name(path);
   const std::string ext = shelf_file_ext(name);
   OrderedJson thumb = nullptr;
   auto mime = thumb_mime(ext);
   if (mime && !facts.is_dir && facts.size >= 1 && facts.size <= kThumbMaxBytes) {
-    if (auto url = read_thumb(path, *mime)) thumb = *url;
+    if (auto url = read_thumb(files, path, *mime)) thumb = *url;
   }
   OrderedJson entry;
   entry["path"] = path;
@@ -111,9 +97,9 @@ std::string shelf_file_ext(std::string_view name) {
   return unicode_lower(utf8_lossy(name.substr(dot + 1)));
 }
 
-OrderedJson describe_files(const std::vector<std::string>& paths) {
+OrderedJson describe_files(Files& files, const std::vector<std::string>& paths) {
   OrderedJson list = OrderedJson::array();
-  for (const auto& path : paths) list.push_back(describe_file(path));
+  for (const auto& path : paths) list.push_back(describe_file(files, path));
   return list;
 }
 
@@ -154,15 +140,17 @@ void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event) {
   if (dump_json(payload, &text)) (void)app->emit("file-drag", text);
 }
 
-Status start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths) {
-  return app->run_on_event_loop([&source, app, paths = std::move(paths)] { shelf_drag_out(source, app, paths); });
+Status start_shelf_drag(FileDragSource& source, Files& files, const AppHandlePtr& app, std::vector<std::string> paths) {
+  return app->run_on_event_loop(
+      [&source, &files, app, paths = std::move(paths)] { shelf_drag_out(source, files, app, paths); });
 }
 
-void shelf_drag_out(FileDragSource& source, const AppHandlePtr& app, const std::vector<std::string>& paths) {
+void shelf_drag_out(FileDragSource& source, Files& files, const AppHandlePtr& app,
+                    const std::vector<std::string>& paths) {
   if (paths.empty()) return emit_drag_end(app, false);
   std::vector<std::string> existing;
   for (const auto& p : paths) {
-    if (path_facts(p).exists) existing.push_back(p);
+    if (path_facts(files, p).exists) existing.push_back(p);
   }
   auto fail = [&app](const std::string& error) {
     append_log_line("dragout: " + error);

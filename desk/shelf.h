@@ -18,6 +18,7 @@
 
 #include "platform/drag_source.h"
 #include "platform/file_picker.h"
+#include "platform/files.h"
 #include "platform/framework.h"
 #include "platform/json_fwd.h"
 #include "platform/result.h"
@@ -36,7 +37,7 @@ std::string shelf_file_ext(std::string_view name);
 
 // One {path, name, ext, size, is_dir, exists, thumb} per path, in order;
 // unreadable paths are described as missing, never as an error.
-OrderedJson describe_files(const std::vector<std::string>& paths);
+OrderedJson describe_files(Files& files, const std::vector<std::string>& paths);
 
 // Titles of the file dialog, which adds files to the shelf or picks a
 // program or file for a Quick Launch shortcut.
@@ -56,10 +57,11 @@ void emit_file_drag(const AppHandlePtr& app, const DragDropEvent& event);
 
 // Body of `shelf_drag` after its arguments: queues `shelf_drag_out` on the
 // event loop and returns at once; fails when the loop will not run it.
-Status start_shelf_drag(FileDragSource& source, const AppHandlePtr& app, std::vector<std::string> paths);
+Status start_shelf_drag(FileDragSource& source, Files& files, const AppHandlePtr& app, std::vector<std::string> paths);
 
 // Drags `paths` out of the window; ends with exactly one "shelf-drag-end"
 // (true when a target took the files). Failures are logged as "dragout: ".
-void shelf_drag_out(FileDragSource& source, const AppHandlePtr& app, const std::vector<std::string>& paths);
+void shelf_drag_out(FileDragSource& source, Files& files, const AppHandlePtr& app,
+                    const std::vector<std::string>& paths);
 
 }  // namespace zarvel

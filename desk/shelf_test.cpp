@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "host/log_capture.h"
 #include "host/test_services.h"
-#include "platform/fake/test_files.h"
 
 namespace zarvel {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ShelfNames, name_and_extension_from_the_path_text) {
   struct Case {
@@ -38,15 +32,14 @@ TEST(ShelfNames, name_and_extension_from_the_path_text) {
 class ShelfTest : public HostTest {
  protected:
   std::string file(const std::string& name, size_t size, char fill = 'x') {
-    fs::path p = dir.path() / name;
-    std::ofstream(p, std::ios::binary) << std::string(size, fill);
-    return p.string();
+    const std::string p = "/home/u/" + name;
+    fakes.files.add_file(p, std::string(size, fill));
+    return p;
   }
   Json info(const std::vector<std::string>& paths) {
     auto c = call("file_info", Json{{"paths", paths}}.dump());
     return c.resolver->value();
   }
-  TempDir dir;
 };
 
 TEST_F(ShelfTest, file_info_describes_each_path_in_order_with_thumbnails_only_for_small_images) {
@@ -55,9 +48,9 @@ TEST_F(ShelfTest, file_info_describes_each_path_in_order_with_thumbnails_only_fo
   const std::string at_limit = file("big.jpg", kThumbMaxBytes);
   const std::string over = file("huge.jpg", kThumbMaxBytes + 1);
   const std::string text = file("notes.txt", 5);
-  fs::create_directory(dir.path() / "pics.png");
-  const std::string folder = (dir.path() / "pics.png").string();
-  const std::string missing = (dir.path() / "gone.webp").string();
+  const std::string folder = "/home/u/pics.png";
+  fakes.files.add_folder(folder);
+  const std::string missing = "/home/u/gone.webp";
 
   Json list = info({png, empty, at_limit, over, text, folder, missing});
   ASSERT_EQ(list.size(), 7u);
@@ -75,6 +68,15 @@ TEST_F(ShelfTest, file_info_describes_each_path_in_order_with_thumbnails_only_fo
   EXPECT_EQ(list[6], Json::parse(R"({"path":")" + missing +
                                  R"(","name":"gone.webp","ext":"webp","size":0,"is_dir":false,"exists":false,)"
                                  R"("thumb":null})"));
+}
+
+TEST_F(ShelfTest, an_unreadable_image_is_described_without_its_thumbnail) {
+  const std::string png = file("locked.png", 3);
+  fakes.files.fail(FakeFiles::Op::kRead, png, "Permission denied");
+  Json list = info({png});
+  EXPECT_EQ(list[0]["exists"], true);
+  EXPECT_EQ(list[0]["size"], 3);
+  EXPECT_TRUE(list[0]["thumb"].is_null());
 }
 
 TEST_F(ShelfTest, file_info_keys_go_out_in_record_order) {

@@ -40,7 +40,7 @@ void reply_status(const Invoke& invoke, const Status& status) {
 void file_info(const PlatformServices& env, const Invoke& invoke) {
   auto paths = arg_text_list(invoke, "paths");
   if (!paths.ok()) return invoke.reject(paths.error());
-  invoke.resolve(describe_files(paths.value()));
+  invoke.resolve(describe_files(*env.files, paths.value()));
 }
 
 void open_path(const PlatformServices& env, const Invoke& invoke) {
@@ -59,7 +59,7 @@ void shelf_drag(const PlatformServices& env, const Invoke& invoke) {
   if (!invoke.app()) return invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
   auto paths = arg_text_list(invoke, "paths");
   if (!paths.ok()) return invoke.reject(paths.error());
-  reply_status(invoke, start_shelf_drag(*env.drag_source, invoke.app(), std::move(paths).value()));
+  reply_status(invoke, start_shelf_drag(*env.drag_source, *env.files, invoke.app(), std::move(paths).value()));
 }
 
 // A path's stat or a look along PATH: quick enough for the event loop.

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 10'000; ++i) std::ofstream(downloads.path() / ("file " + std::to_string(i) + ".pdf")) << "x";
   std::ofstream(downloads.path() / "film.mkv.part") << "partial";
   FakeClock clock;  // the pass's one-second wait passes at once
-  DownloadsWatcher watcher(downloads.path().string(), clock, app);
+  std::unique_ptr<Files> files = make_linux_files();
+  DownloadsWatcher watcher(downloads.path().string(), *files, clock, app);
   row("downloads pass, 10,000 finished files", time_passes(passes / 10 + 1, [&] { watcher.pass(); }), 1);
 
   std::printf("events sent: %zu \"sys\", %zu \"volume\", %zu \"downloads\"\n", app->payloads_of("sys").size(),
