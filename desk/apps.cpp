@@ -56,14 +56,17 @@ OrderedJson app_entries_json(const std::vector<AppEntry>& apps) {
   return list;
 }
 
-IconList load_app_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, std::optional<int64_t> size) {
-  return extract_shell_icons_on_new_thread(factory, targets, static_cast<int32_t>(size.value_or(kDefaultAppIconSize)));
+IconList load_app_icons(ShellImageFactory& factory, const EnvLookup& env, const std::vector<std::string>& targets,
+                        std::optional<int64_t> size) {
+  return extract_shell_icons_on_new_thread(factory, targets, static_cast<int32_t>(size.value_or(kDefaultAppIconSize)),
+                                           env);
 }
 
-Status launch_app(AppCatalog& catalog, const std::string& target, const std::optional<std::string>& args) {
-  const std::string expanded = expand_env_vars(trim_unicode_white_space(target));
+Status launch_app(AppCatalog& catalog, const EnvLookup& env, const std::string& target,
+                  const std::optional<std::string>& args) {
+  const std::string expanded = expand_env_vars(trim_unicode_white_space(target), env);
   if (expanded.empty()) return Error{kEmptyShortcutError};
-  const std::string expanded_args = args ? expand_env_vars(*args) : std::string();
+  const std::string expanded_args = args ? expand_env_vars(*args, env) : std::string();
   if (auto failure = catalog.launch(expanded, expanded_args)) {
     if (!failure->text.empty()) return Error{failure->text};
     return Error{"couldn't open \"" + expanded + "\" (error " + std::to_string(failure->code) + ")"};

@@ -32,12 +32,14 @@ std::vector<AppEntry> list_start_apps(AppCatalog& catalog);
 OrderedJson app_entries_json(const std::vector<AppEntry>& apps);
 
 inline constexpr int32_t kDefaultAppIconSize = 64;
-IconList load_app_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, std::optional<int64_t> size);
+IconList load_app_icons(ShellImageFactory& factory, const EnvLookup& env, const std::vector<std::string>& targets,
+                        std::optional<int64_t> size);
 
 inline constexpr const char* kEmptyShortcutError = "empty shortcut";
-// %NAME% references in both are expanded first; empty `args` pass none.
-// Fails with "empty shortcut", the catalog's words for a failure, or
+// %NAME% references in both are expanded from `env` first; empty `args` pass
+// none. Fails with "empty shortcut", the catalog's words for a failure, or
 // `couldn't open "<target>" (error <n>)` where it has none.
-Status launch_app(AppCatalog& catalog, const std::string& target, const std::optional<std::string>& args);
+Status launch_app(AppCatalog& catalog, const EnvLookup& env, const std::string& target,
+                  const std::optional<std::string>& args);
 
 }  // namespace zarvel

@@ -35,8 +35,7 @@ TEST(ListStartApps, filters_sorts_and_keeps_the_first_of_each_name) {
 class LaunchAppTest : public HostTest {};
 
 TEST_F(LaunchAppTest, expands_trims_and_reports_the_desktops_failure) {
-  setenv("ZARVEL_TEST_ROOT", "/opt/tools", 1);
-  unsetenv("NOPE");
+  fakes.os.environment["ZARVEL_TEST_ROOT"] = "/opt/tools";
   EXPECT_TRUE(await_call("launch_app", R"({"target":"  %ZARVEL_TEST_ROOT%/run  ","args":"--x %ZARVEL_TEST_ROOT% 100%"})")
                   .resolver->value()
                   .is_null());
@@ -70,7 +69,7 @@ TEST(AppsJson, entries_keep_their_field_order) {
   EXPECT_EQ(app_entries_json({{"Files", "shell:AppsFolder\\files"}}).dump(),
             R"([{"name":"Files","target":"shell:AppsFolder\\files"}])");
   FakeShellImageFactory factory;
-  EXPECT_EQ(load_app_icons(factory, {}, std::nullopt), IconList{});
+  EXPECT_EQ(load_app_icons(factory, {}, {}, std::nullopt), IconList{});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "desk/imaging.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/byte_order.h"
 #include "platform/utf8.h"
@@ -93,7 +92,11 @@ std::optional<std::string> sniff_image_mime(std::span<const uint8_t> b) {
   return std::nullopt;
 }
 
-std::string expand_env_vars(std::string_view text) {
+EnvLookup environment_of(Os& os) {
+  return [&os](const std::string& name) { return os.env(name); };
+}
+
+std::string expand_env_vars(std::string_view text, const EnvLookup& env) {
   std::string out;
   size_t pos = 0;
   while (true) {
@@ -109,9 +112,9 @@ std::string expand_env_vars(std::string_view text) {
       return out;
     }
     std::string name(text.substr(open + 1, close - open - 1));
-    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
-    if (value != nullptr && is_valid_utf8(value)) {
-      out.append(value);
+    const std::optional<std::string> value = name.empty() || !env ? std::nullopt : env(name);
+    if (value && is_valid_utf8(*value)) {
+      out.append(*value);
     } else {
       out.append("%").append(name).append("%");
     }

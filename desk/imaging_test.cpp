@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/fake/fake_os.h"
 
 namespace zarvel {
 namespace {
@@ -74,10 +75,8 @@ TEST(SniffImageMime, decides_on_leading_bytes_at_the_boundaries) {
 }
 
 TEST(ExpandEnvVars, replaces_only_set_names_and_never_rescans) {
-  setenv("ZARVEL_T_A", "alpha", 1);
-  setenv("ZARVEL_T_REF", "%ZARVEL_T_A%", 1);
-  setenv("ZARVEL_T_BAD", "\xFF\xFE", 1);
-  unsetenv("ZARVEL_T_UNSET");
+  FakeOs os;
+  os.environment = {{"ZARVEL_T_A", "alpha"}, {"ZARVEL_T_REF", "%ZARVEL_T_A%"}, {"ZARVEL_T_BAD", "\xFF\xFE"}};
   struct Case {
     const char* in;
     const char* out;
@@ -93,7 +92,8 @@ TEST(ExpandEnvVars, replaces_only_set_names_and_never_rescans) {
       {"%ZARVEL_T_UNSET%ZARVEL_T_A%", "%ZARVEL_T_UNSET%ZARVEL_T_A%"},
       {"x%ZARVEL_T_A%%", "xalpha%"},
   };
-  for (const Case& c : cases) EXPECT_EQ(expand_env_vars(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(expand_env_vars(c.in, environment_of(os)), c.out) << c.in;
+  EXPECT_EQ(expand_env_vars("%ZARVEL_T_A%", {}), "%ZARVEL_T_A%");
 }
 
 }  // namespace

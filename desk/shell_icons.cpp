@@ -13,8 +13,9 @@ namespace {
 
 constexpr uint32_t kMaxBitmapSide = 1024;
 
-std::optional<std::string> icon_of(ShellImageFactory& factory, const std::string& raw_target, int edge) {
-  const std::string target = expand_env_vars(raw_target);
+std::optional<std::string> icon_of(ShellImageFactory& factory, const std::string& raw_target, int edge,
+                                   const EnvLookup& env) {
+  const std::string target = expand_env_vars(raw_target, env);
   // Web addresses would make the shell go online; exactly these lower-case
   // prefixes are refused.
   if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) return std::nullopt;
@@ -62,23 +63,24 @@ void fix_bitmap_alpha(std::span<uint8_t> bgra) {
   }
 }
 
-IconList extract_shell_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, int32_t size) {
+IconList extract_shell_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, int32_t size,
+                             const EnvLookup& env) {
   const bool prepared = factory.begin_thread();
   const int edge = std::clamp<int32_t>(size, 16, 256);
   IconList out;
   out.reserve(targets.size());
-  for (const std::string& target : targets) out.push_back(icon_of(factory, target, edge));
+  for (const std::string& target : targets) out.push_back(icon_of(factory, target, edge, env));
   if (prepared) factory.end_thread();
   return out;
 }
 
 IconList extract_shell_icons_on_new_thread(ShellImageFactory& factory, const std::vector<std::string>& targets,
-                                           int32_t size) {
+                                           int32_t size, const EnvLookup& env) {
   IconList result(targets.size());
   try {
     std::thread worker([&] {
       try {
-        result = extract_shell_icons(factory, targets, size);
+        result = extract_shell_icons(factory, targets, size, env);
       } catch (const std::exception&) {
         result.assign(targets.size(), std::nullopt);
       }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/imaging.h"
 #include "platform/shell_images.h"
 
 namespace zarvel {
@@ -19,13 +20,15 @@ namespace zarvel {
 using IconList = std::vector<std::optional<std::string>>;
 
 // One entry per target, in order: "data:image/png;base64,..." or nothing on
-// any failure. `size` is clamped to 16..256.
-IconList extract_shell_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, int32_t size);
+// any failure. `size` is clamped to 16..256; %NAME% in a target is expanded
+// from `env`.
+IconList extract_shell_icons(ShellImageFactory& factory, const std::vector<std::string>& targets, int32_t size,
+                             const EnvLookup& env);
 
 // The same on a new thread with the installed factory; every entry is
 // nothing when that thread fails.
 IconList extract_shell_icons_on_new_thread(ShellImageFactory& factory, const std::vector<std::string>& targets,
-                                           int32_t size);
+                                           int32_t size, const EnvLookup& env);
 
 // Straight alpha from a 32-bit BGRA bitmap, in place: no alpha at all (every
 // A 0) becomes opaque; premultiplied colours (every B, G, R <= A) are divided

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/linux/libpng_for_tests.h"
+#include "platform/fake/fake_os.h"
 #include "platform/fake/fake_shell_images.h"
 #include "platform/png_codec.h"
 
@@ -55,7 +56,7 @@ TEST(ExtractShellIcons, edge_is_clamped_and_every_target_answers_in_order) {
   } cases[] = {{0, 16}, {-5, 16}, {64, 64}, {1000, 256}, {256, 256}};
   for (const Case& c : cases) {
     f.calls.clear();
-    IconList icons = extract_shell_icons(f, {"a", "missing", "a"}, c.size);
+    IconList icons = extract_shell_icons(f, {"a", "missing", "a"}, c.size, {});
     ASSERT_EQ(icons.size(), 3u);
     EXPECT_TRUE(icons[0] && icons[2]);
     EXPECT_FALSE(icons[1]);
@@ -67,11 +68,13 @@ TEST(ExtractShellIcons, edge_is_clamped_and_every_target_answers_in_order) {
 
 TEST(ExtractShellIcons, web_addresses_never_reach_the_shell_and_env_is_expanded) {
   FakeShellImageFactory f;
-  setenv("ZARVEL_T_DIR", "/opt/apps", 1);
+  FakeOs os;
+  os.environment["ZARVEL_T_DIR"] = "/opt/apps";
   f.targets["HTTPS://example.com"] = {bitmap(1, 1), std::nullopt};
   f.targets["/opt/apps/x.desktop"] = {bitmap(1, 1), std::nullopt};
   IconList icons =
-      extract_shell_icons(f, {"https://example.com", "http://x", "HTTPS://example.com", "%ZARVEL_T_DIR%/x.desktop"}, 32);
+      extract_shell_icons(f, {"https://example.com", "http://x", "HTTPS://example.com", "%ZARVEL_T_DIR%/x.desktop"}, 32,
+                          environment_of(os));
   EXPECT_FALSE(icons[0]);
   EXPECT_FALSE(icons[1]);
   EXPECT_TRUE(icons[2]);
@@ -91,7 +94,7 @@ TEST(ExtractShellIcons, falls_back_to_resize_to_fit_once_and_checks_the_bitmap) 
   f.targets["zero"] = {FakeBitmapData{0, 1, {}}, std::nullopt};
   f.targets["unreadable"] = {FakeBitmapData{2, 2, {}}, std::nullopt};
   IconList icons = extract_shell_icons(
-      f, {"fallback", "neither", "1024", "1025 wide", "1025 high", "zero", "unreadable"}, 48);
+      f, {"fallback", "neither", "1024", "1025 wide", "1025 high", "zero", "unreadable"}, 48, {});
   std::vector<bool> present;
   for (auto& i : icons) present.push_back(i.has_value());
   EXPECT_EQ(present, (std::vector<bool>{true, false, true, false, false, false, false}));
@@ -114,14 +117,14 @@ TEST(ExtractShellIcons, alpha_is_fixed_and_channels_swapped) {
   for (const Case& c : cases) {
     FakeShellImageFactory f;
     f.targets["t"] = {FakeBitmapData{2, 1, c.bgra}, std::nullopt};
-    IconList icons = extract_shell_icons(f, {"t"}, 16);
+    IconList icons = extract_shell_icons(f, {"t"}, 16, {});
     EXPECT_EQ(pixels_of(icons[0]), c.rgba) << c.name;
   }
 }
 
 TEST(ExtractShellIcons, on_new_thread_with_a_factory_that_knows_no_item_gives_nothing) {
   FakeShellImageFactory f;
-  IconList icons = extract_shell_icons_on_new_thread(f, {"/", "x"}, 32);
+  IconList icons = extract_shell_icons_on_new_thread(f, {"/", "x"}, 32, {});
   EXPECT_EQ(icons, (IconList{std::nullopt, std::nullopt}));
 }
 

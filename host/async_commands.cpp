@@ -72,7 +72,7 @@ Result<TaskBody> app_icons_task(const PlatformServices& env, const Invoke& invok
   if (!size.ok()) return Error{size.error()};
   return TaskBody([&env, targets = std::move(targets).value(), size = size.value()]() -> Result<OrderedJson> {
     OrderedJson list = OrderedJson::array();
-    for (auto& icon : load_app_icons(*env.shell_images, targets, size)) list.push_back(icon ? OrderedJson(*icon) : OrderedJson(nullptr));
+    for (auto& icon : load_app_icons(*env.shell_images, environment_of(*env.os), targets, size)) list.push_back(icon ? OrderedJson(*icon) : OrderedJson(nullptr));
     return list;
   });
 }
@@ -145,7 +145,7 @@ Result<TaskBody> launch_app_task(const PlatformServices& env, const Invoke& invo
   auto args = arg_optional_text(invoke, "args");
   if (!args.ok()) return Error{args.error()};
   return TaskBody([&env, target = std::move(target).value(), args = std::move(args).value()]() -> Result<OrderedJson> {
-    Status launched = launch_app(*env.apps, target, args);
+    Status launched = launch_app(*env.apps, environment_of(*env.os), target, args);
     if (!launched.ok()) return Error{launched.error()};
     return OrderedJson(nullptr);
   });
