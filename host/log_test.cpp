@@ -28,7 +28,7 @@ TEST_F(LogFile, lines_are_appended_with_a_bare_line_feed) {
 }
 
 TEST_F(LogFile, a_missing_folder_swallows_the_line) {
-  set_log_directory_for_testing(dir_ / "does" / "not" / "exist");
+  set_log_folder(&log_.files(), (dir_ / "does" / "not" / "exist").string());
   append_log_line("lost");
   EXPECT_FALSE(fs::exists(dir_ / "does"));
 }
