@@ -109,6 +109,8 @@ void GtkApp::begin_exit(int code) {
 std::optional<RgbaImage> GtkApp::default_window_icon() { return icon_; }
 
 Status GtkApp::build_tray(const TraySpec& spec) {
+  Status host = tray_host_present();
+  if (!host.ok()) return host;
   return call([this, spec]() { return build_tray_on_loop(this, spec, &tray_); });
 }
 

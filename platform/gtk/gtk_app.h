@@ -111,6 +111,9 @@ void connect_page_recovery(GtkApp* app, WebKitWebView* view, const std::string& 
 void connect_drag_drop(GtkApp* app, GtkWidget* view);
 
 // tray.cpp
+// Whether a tray host is on the session bus: a bus call of up to 2 s, so it
+// runs on the asking thread, before the tray is built on the loop.
+Status tray_host_present();
 Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** state);
 void destroy_tray(TrayState* state);
 

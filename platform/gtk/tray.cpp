@@ -3,6 +3,7 @@
 // the host logs, and the host retries later.
 #include <gio/gio.h>
 
+#include <mutex>
 #include <string>
 
 #include "platform/gtk/gtk_app.h"
@@ -28,11 +29,14 @@ struct TrayState {
 
 namespace {
 
-// The bus connection of the checks (event-loop thread only), kept while
-// they answer "no": the retry asks every 3 s for three minutes, and a
-// connection made and dropped each time costs the connect, the
-// authentication and the greeting on both ends. A private one: GLib's shared
-// connection would end the process when the bus goes away.
+// The bus connection of the checks, kept while they answer "no": the retry
+// asks every 3 s for three minutes, and a connection made and dropped each
+// time costs the connect, the authentication and the greeting on both ends.
+// A private one: GLib's shared connection would end the process when the bus
+// goes away. The checks run on the thread that asks for the tray (the retry
+// runs on its own thread), never waiting on the event loop; the mutex keeps
+// two askers from sharing the connection at once.
+std::mutex g_tray_check_mu;
 GDBusConnection* g_tray_check_bus = nullptr;
 
 void drop_tray_check_bus() {
@@ -40,7 +44,13 @@ void drop_tray_check_bus() {
   g_tray_check_bus = nullptr;
 }
 
+}  // namespace
+
 Status tray_host_present() {
+#ifndef ZARVEL_HAVE_APPINDICATOR
+  return Error{"this build has no tray support"};
+#else
+  std::lock_guard<std::mutex> lock(g_tray_check_mu);
   if (g_tray_check_bus && g_dbus_connection_is_closed(g_tray_check_bus)) drop_tray_check_bus();
   if (!g_tray_check_bus) {
     Result<GDBusConnection*> opened = open_private_bus(G_BUS_TYPE_SESSION);
@@ -64,7 +74,10 @@ Status tray_host_present() {
   if (!owned) return Error{"no tray host: nothing owns org.kde.StatusNotifierWatcher on the session bus"};
   drop_tray_check_bus();
   return Status::Ok();
+#endif
 }
+
+namespace {
 
 #ifdef ZARVEL_HAVE_APPINDICATOR
 // The indicator takes its image from a file: the icon goes into the user's
@@ -102,8 +115,6 @@ Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** slot) {
 #ifndef ZARVEL_HAVE_APPINDICATOR
   return Error{"this build has no tray support"};
 #else
-  Status host = tray_host_present();
-  if (!host.ok()) return host;
   auto* state = new TrayState();
   state->spec = spec;
   std::string id = spec.id.empty() ? "zarvel-notch" : spec.id;
