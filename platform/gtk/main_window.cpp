@@ -90,6 +90,15 @@ void connect_forget(GtkWidget* toplevel, const char* signal, Handler handler, co
                         GConnectFlags(0));
 }
 
+// No waiting for the compositor's "frame drawn" after each frame: the page
+// paints a few steps a second, so there is no pace to keep, and GDK asks
+// the X server whether the window manager supports that handshake at the
+// end of every frame wherever none runs (it remembers only a present one),
+// a round trip per step of the equaliser.
+void skip_frame_sync(GtkWidget* toplevel, gpointer) {
+  gdk_x11_window_set_frame_sync_enabled(gtk_widget_get_window(toplevel), FALSE);
+}
+
 class GtkMainWindow : public Window {
  public:
   GtkMainWindow(GtkApp* app, GtkWidget* toplevel) : app_(app), win_(toplevel) {
@@ -99,6 +108,8 @@ class GtkMainWindow : public Window {
     connect_forget(win_, "property-notify-event", forget_place_on_frame_extents, kept_);
     connect_forget(win_, "notify::scale-factor", forget_place_on_scale, kept_);
     connect_forget(win_, "unrealize", forget_handle_on_unrealize, kept_);
+    g_signal_connect(win_, "realize", G_CALLBACK(skip_frame_sync), nullptr);
+    if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
   }
 
   std::string label() const override { return "main"; }
