@@ -40,6 +40,7 @@ import { startWeather } from "./services/weather.js";
 import { startLive } from "./services/live.js";
 
 import { applyTheme, noteDefaultFonts } from "./theme.js";
+import "./step-clock.js";
 import { sendAppHotkeys, sendAlwaysOnTop, sendClipImages, onSwitchSetting } from "./host-switches.js";
 import { openMenu, closeMenu, onHoverForMenu, wireMenu } from "./menu.js";
 import { greetOnce, showGreeting } from "./greeting.js";

@@ -114,6 +114,67 @@ test("at rest nothing animates endlessly and no frame loop runs", async () => {
   }
 });
 
+// Each running clock of the playing track (the idle layer's four bars and the aurora; the bars of
+// hidden layers are held): how far its steps lie from the page's shared ticks (ms), and how long
+// one of its steps lasts.
+const clockSteps = (page) =>
+  page.evaluate(async () => {
+    const { TICK_MS } = await import("/js/step-clock.js");
+    return document
+      .getAnimations()
+      .filter((a) => ["eq-clock", "aurora-turn"].includes(a.animationName) && a.playState === "running")
+      .map((a) => {
+        const { duration, delay } = a.effect.getTiming();
+        const steps = Number(/steps\((\d+)/.exec(a.effect.getKeyframes()[0].easing)[1]);
+        const off = a.startTime === null ? NaN : (((a.startTime + delay) % TICK_MS) + TICK_MS) % TICK_MS;
+        return { name: a.animationName, off: Math.min(off, TICK_MS - off), step: duration / steps, tick: TICK_MS };
+      });
+  });
+
+async function waitOnTicks(page, what) {
+  await page.waitForFunction(
+    async () => {
+      const { TICK_MS } = await import("/js/step-clock.js");
+      return document
+        .getAnimations()
+        .filter((a) => ["eq-clock", "aurora-turn"].includes(a.animationName) && a.playState === "running")
+        .every((a) => a.startTime !== null &&
+          Math.abs(((((a.startTime + a.effect.getTiming().delay) % TICK_MS) + TICK_MS + TICK_MS / 2) % TICK_MS) - TICK_MS / 2) < 1);
+    },
+    null,
+    { timeout: 10_000 },
+  ).catch(() => {});
+  const clocks = await clockSteps(page);
+  assert.equal(clocks.length, 5, what);
+  for (const c of clocks) {
+    assert.ok(c.off < 1, `${what}: ${c.name} steps ${c.off} ms off the ticks`);
+    assert.equal(c.step % c.tick, 0, `${what}: ${c.name} steps every ${c.step} ms`);
+  }
+}
+
+test("a playing track's bars and aurora step on the same ticks, also once they move again after a pause", async () => {
+  const { page, host, errors } = await openMain(fx);
+  await host.emit("media", track(true));
+  await host.emit("media-art", { key: "k1", url: RED_ART });
+  await host.emit("hover", false);
+  await host.emit("near", false);
+  await run(page, 3000);
+  await waitOnTicks(page, "playing");
+
+  // The pointer on the pill holds the bars while the panel covers them; they move on when it leaves.
+  await host.emit("hover", true);
+  await run(page, 1000);
+  await page.waitForFunction(() =>
+    document.getAnimations().some((a) => a.animationName === "eq-clock" && a.playState === "paused"),
+  );
+  await new Promise((ok) => setTimeout(ok, 130)); // real time: the held bars fall behind the ticks
+  await host.emit("hover", false);
+  await run(page, 3000);
+  await waitOnTicks(page, "after the pause");
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
 // Counts the page's timer callbacks from its first script on; installed before a reload so that
 // the timers started at load are counted too.
 async function countWakes(page) {

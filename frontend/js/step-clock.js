@@ -1,0 +1,43 @@
+// step-clock: the page's endless stepped motion (the equaliser's bars and the
+// aurora) steps on one shared clock of ten ticks a second. Each clock's steps
+// last a whole number of ticks and its start is moved onto a tick (by at most
+// one tick, through the animation's delay) whenever it starts or resumes, so
+// every step of every clock falls on the same frames: the host paints ten
+// frames a second for all of them, not one for each clock's own steps.
+// Installed on import; exports the tick for the tests.
+// Runs on the page's single script thread.
+
+export const TICK_MS = 100;
+
+// The clocks kept on the ticks, by animation name.
+const CLOCKS = new Set(["eq-clock", "aurora-turn"]);
+
+const mod = (a, b) => ((a % b) + b) % b;
+
+// Moves the animation's steps onto the ticks once it has a start time (a
+// starting or resuming animation gets one at its first frame).
+function onTicks(animation) {
+  animation.ready.then(() => {
+    if (animation.playState !== "running" || animation.startTime === null) return;
+    const { delay } = animation.effect.getTiming();
+    const off = mod(Number(animation.startTime) + delay, TICK_MS);
+    // Earlier, never later: a later start would leave a bar undrawn until then.
+    if (off > 0.5 && off < TICK_MS - 0.5) animation.effect.updateTiming({ delay: delay - off });
+  }, () => {});
+}
+
+function alignClocks() {
+  for (const animation of document.getAnimations()) {
+    if (CLOCKS.has(animation.animationName) && animation.playState === "running") onTicks(animation);
+  }
+}
+
+// A clock starts with its element or class; it resumes when the pill or its
+// layer shows again (a class change on the island, never an event of its own).
+document.addEventListener("animationstart", (e) => {
+  if (CLOCKS.has(e.animationName)) alignClocks();
+});
+const island = document.getElementById("island");
+if (island) {
+  new MutationObserver(alignClocks).observe(island, { attributes: true, attributeFilter: ["class"], subtree: true });
+}
