@@ -291,6 +291,12 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // Read by the web process when it starts, so set before any is spawned;
   // a value the user set wins.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // Where GL is Mesa's software rasterizer, it composites each frame on the
+  // compositor's own thread: the window's few small layers need no more,
+  // and its default of a thread per core woke every one of them several
+  // times a frame, half the web process's wake-ups while a track plays.
+  // Only that rasterizer reads it; a value the user set wins.
+  g_setenv("LP_NUM_THREADS", "0", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};
