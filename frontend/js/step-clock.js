@@ -1,5 +1,6 @@
-// step-clock: the page's endless stepped motion (the equaliser's bars and the
-// aurora) steps on one shared clock of ten ticks a second. Each clock's steps
+// step-clock: the page's endless stepped motion (the equaliser's bars, the
+// aurora and the background's drift) steps on one shared clock of ten ticks a
+// second. Each clock's steps
 // last a whole number of ticks and its start is moved onto a tick (by at most
 // one tick, through the animation's delay) whenever it starts or resumes, so
 // every step of every clock falls on the same frames: the host paints ten
@@ -10,7 +11,7 @@
 export const TICK_MS = 100;
 
 // The clocks kept on the ticks, by animation name.
-const CLOCKS = new Set(["eq-clock", "aurora-turn"]);
+const CLOCKS = new Set(["eq-clock", "aurora-turn", "bg-drift"]);
 
 const mod = (a, b) => ((a % b) + b) % b;
 

@@ -114,63 +114,63 @@ test("at rest nothing animates endlessly and no frame loop runs", async () => {
   }
 });
 
-// Each running clock of the playing track (the idle layer's four bars and the aurora; the bars of
-// hidden layers are held): how far its steps lie from the page's shared ticks (ms), and how long
-// one of its steps lasts.
-const clockSteps = (page) =>
-  page.evaluate(async () => {
+// Each running clock of the page's stepped motion (the idle layer's four bars, the aurora, the
+// background's drift; the bars of hidden layers are held): how far its steps lie from the page's
+// shared ticks (ms), and how long each of its keyframe segments' steps lasts.
+const CLOCKS = ["eq-clock", "aurora-turn", "bg-drift"];
+const runningClocks = (page) =>
+  page.evaluate(async (names) => {
     const { TICK_MS } = await import("/js/step-clock.js");
     return document
       .getAnimations()
-      .filter((a) => ["eq-clock", "aurora-turn"].includes(a.animationName) && a.playState === "running")
+      .filter((a) => names.includes(a.animationName) && a.playState === "running")
       .map((a) => {
         const { duration, delay } = a.effect.getTiming();
-        const steps = Number(/steps\((\d+)/.exec(a.effect.getKeyframes()[0].easing)[1]);
+        const frames = a.effect.getKeyframes();
+        const steps = frames.slice(0, -1).map((k, i) => {
+          const n = Number(/steps\((\d+)/.exec(k.easing)?.[1]);
+          return ((frames[i + 1].computedOffset - k.computedOffset) * duration) / n;
+        });
         const off = a.startTime === null ? NaN : (((a.startTime + delay) % TICK_MS) + TICK_MS) % TICK_MS;
-        return { name: a.animationName, off: Math.min(off, TICK_MS - off), step: duration / steps, tick: TICK_MS };
+        return { name: a.animationName, off: Math.min(off, TICK_MS - off), steps, tick: TICK_MS };
       });
-  });
+  }, CLOCKS);
 
-async function waitOnTicks(page, what) {
-  await page.waitForFunction(
-    async () => {
-      const { TICK_MS } = await import("/js/step-clock.js");
-      return document
-        .getAnimations()
-        .filter((a) => ["eq-clock", "aurora-turn"].includes(a.animationName) && a.playState === "running")
-        .every((a) => a.startTime !== null &&
-          Math.abs(((((a.startTime + a.effect.getTiming().delay) % TICK_MS) + TICK_MS + TICK_MS / 2) % TICK_MS) - TICK_MS / 2) < 1);
-    },
-    null,
-    { timeout: 10_000 },
-  ).catch(() => {});
-  const clocks = await clockSteps(page);
-  assert.equal(clocks.length, 5, what);
+// Waits (with a deadline) until the running clocks are the expected ones, all on the ticks.
+async function waitOnTicks(page, what, expected) {
+  const deadline = Date.now() + 10_000;
+  let clocks = await runningClocks(page);
+  while (Date.now() < deadline && !clocks.every((c) => c.off < 1)) {
+    await new Promise((ok) => setTimeout(ok, 50));
+    clocks = await runningClocks(page);
+  }
+  assert.deepEqual(clocks.map((c) => c.name).sort(), expected, what);
   for (const c of clocks) {
     assert.ok(c.off < 1, `${what}: ${c.name} steps ${c.off} ms off the ticks`);
-    assert.equal(c.step % c.tick, 0, `${what}: ${c.name} steps every ${c.step} ms`);
+    for (const step of c.steps) {
+      assert.ok(Math.abs(step / c.tick - Math.round(step / c.tick)) < 1e-6, `${what}: ${c.name} steps every ${step} ms`);
+    }
   }
 }
 
-test("a playing track's bars and aurora step on the same ticks, also once they move again after a pause", async () => {
+test("a playing track's bars, aurora and background step on the same ticks, also once they move again after a pause", async () => {
   const { page, host, errors } = await openMain(fx);
+  await setSettings(page, { background: "gradient", gradientMotion: true });
   await host.emit("media", track(true));
   await host.emit("media-art", { key: "k1", url: RED_ART });
   await host.emit("hover", false);
   await host.emit("near", false);
   await run(page, 3000);
-  await waitOnTicks(page, "playing");
+  await waitOnTicks(page, "playing", ["aurora-turn", ...Array(4).fill("eq-clock")]);
 
-  // The pointer on the pill holds the bars while the panel covers them; they move on when it leaves.
+  // The pointer on the pill opens the panel: the bars are held, the background drifts.
   await host.emit("hover", true);
   await run(page, 1000);
-  await page.waitForFunction(() =>
-    document.getAnimations().some((a) => a.animationName === "eq-clock" && a.playState === "paused"),
-  );
+  await waitOnTicks(page, "panel open", ["aurora-turn", "bg-drift"]);
   await new Promise((ok) => setTimeout(ok, 130)); // real time: the held bars fall behind the ticks
   await host.emit("hover", false);
   await run(page, 3000);
-  await waitOnTicks(page, "after the pause");
+  await waitOnTicks(page, "after the pause", ["aurora-turn", ...Array(4).fill("eq-clock")]);
   assert.deepEqual(errors, []);
   await page.context().close();
 });
