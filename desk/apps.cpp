@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desk/imaging.h"
+#include "core/imaging.h"
 #include "platform/json.h"
 #include "platform/text_case.h"
 #include "platform/utf8.h"

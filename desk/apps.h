@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/shell_icons.h"
+#include "core/shell_icons.h"
 #include "platform/app_catalog.h"
 #include "platform/json_fwd.h"
 #include "platform/result.h"

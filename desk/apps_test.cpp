@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "host/test_services.h"
+#include "app/test_services.h"
 #include "platform/fake/fake_desk.h"
 #include "platform/fake/fake_shell_images.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "desk/imaging.h"
-#include "host/log.h"
+#include "core/imaging.h"
+#include "core/log.h"
 #include "platform/json.h"
 #include "platform/mime_types.h"
 #include "platform/services.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/log_capture.h"
-#include "host/test_services.h"
+#include "app/test_services.h"
+#include "core/log_capture.h"
 
 namespace zarvel {
 namespace {

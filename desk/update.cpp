@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/startup.h"
+#include "core/program_files.h"
 #include "platform/file_path.h"
 #include "platform/hex_text.h"
 #include "platform/sha256.h"

@@ -1,6 +1,6 @@
 #include "host/autostart.h"
 
-#include "host/command_args.h"
+#include "core/command_args.h"
 #include "platform/json.h"
 #include "platform/utf8.h"
 

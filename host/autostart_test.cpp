@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/log_capture.h"
+#include "core/log_capture.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/json.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "host/command_args.h"
-#include "host/event_cache.h"
-#include "host/state.h"
-#include "host/win.h"
+#include "core/command_args.h"
+#include "core/event_cache.h"
+#include "core/state.h"
+#include "core/win.h"
 #include "platform/json.h"
 
 namespace zarvel {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/event_cache.h"
-#include "host/state.h"
+#include "core/event_cache.h"
+#include "core/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_pointer_input.h"
 #include "platform/json.h"

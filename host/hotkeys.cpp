@@ -1,7 +1,7 @@
 #include "host/hotkeys.h"
 
-#include "host/log.h"
-#include "host/state.h"
+#include "core/log.h"
+#include "core/state.h"
 #include "platform/json.h"
 
 namespace zarvel {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/dispatch.h"
-#include "host/log_capture.h"
-#include "host/state.h"
+#include "app/dispatch.h"
+#include "core/log_capture.h"
+#include "core/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/json.h"

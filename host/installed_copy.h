@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tasks.h"
+#include "core/blocking_pool.h"
 #include "platform/framework.h"
 #include "platform/os.h"
 #include "platform/package_files.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "host/test_services.h"
+#include "app/test_services.h"
 #include "platform/fake/fake_os.h"
 #include "platform/fake/fake_package_files.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "host/command_args.h"
-#include "host/win.h"
+#include "core/command_args.h"
+#include "core/win.h"
 #include "platform/json.h"
 
 namespace zarvel {

@@ -1,9 +1,9 @@
 #include "host/tray.h"
 
-#include "host/event_cache.h"
-#include "host/exit.h"
-#include "host/log.h"
-#include "host/win.h"
+#include "core/event_cache.h"
+#include "core/exit.h"
+#include "core/log.h"
+#include "core/win.h"
 #include "platform/json.h"
 
 namespace zarvel {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "host/event_cache.h"
-#include "host/exit.h"
-#include "host/log_capture.h"
-#include "platform/json.h"
+#include "core/event_cache.h"
+#include "core/exit.h"
+#include "core/log_capture.h"
 #include "platform/fake/fake_child_process.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_framework.h"
+#include "platform/json.h"
 
 namespace zarvel {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/event_cache.h"
+#include "core/event_cache.h"
 #include "platform/json.h"
 #include "platform/services.h"
 

@@ -11,13 +11,13 @@
 #include <chrono>
 #include <optional>
 
-#include "host/channel.h"
-#include "host/state.h"
+#include "core/channel.h"
+#include "core/state.h"
 #include "platform/audio_endpoints.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
-#include "platform/services.h"
 #include "platform/json_fwd.h"
+#include "platform/services.h"
 
 namespace zarvel {
 

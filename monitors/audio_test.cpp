@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/test_services.h"
+#include "app/test_services.h"
 #include "platform/fake/fake_audio.h"
 
 namespace zarvel {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/event_cache.h"
+#include "core/event_cache.h"
 #include "platform/json.h"
 #include "platform/services.h"
 #include "platform/utf8.h"

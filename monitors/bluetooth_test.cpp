@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/event_cache.h"
+#include "core/event_cache.h"
 #include "platform/fake/fake_bluetooth_devices.h"
 #include "platform/fake/fake_framework.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "host/event_cache.h"
-#include "host/exit.h"
-#include "host/log.h"
+#include "core/event_cache.h"
+#include "core/exit.h"
+#include "core/log.h"
 #include "platform/json.h"
 #include "platform/services.h"
 #include "platform/utf8.h"

@@ -4,9 +4,9 @@
 
 #include <deque>
 
-#include "host/exit.h"
-#include "host/log_capture.h"
-#include "host/test_services.h"
+#include "app/test_services.h"
+#include "core/exit.h"
+#include "core/log_capture.h"
 #include "platform/fake/fake_brightness_reader.h"
 
 namespace zarvel {

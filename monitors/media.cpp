@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "desk/imaging.h"
-#include "host/event_cache.h"
-#include "host/log.h"
+#include "core/event_cache.h"
+#include "core/imaging.h"
+#include "core/log.h"
 #include "platform/json.h"
 #include "platform/services.h"
 #include "platform/text_case.h"

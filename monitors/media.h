@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/state.h"
+#include "core/state.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
-#include "platform/services.h"
 #include "platform/json_fwd.h"
 #include "platform/media_sessions.h"
+#include "platform/services.h"
 
 namespace zarvel {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "host/event_cache.h"
-#include "host/log_capture.h"
+#include "core/event_cache.h"
+#include "core/log_capture.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_media_sessions.h"

@@ -1,7 +1,7 @@
 // Threads with a chosen stack size, which `std::thread` cannot ask for.
 //
 // Safe from any thread. The body must not let an exception escape (wrap it
-// in `run_guarded`, host/log_panic.h): an escaping exception ends the process.
+// in `run_guarded`, core/log_panic.h): an escaping exception ends the process.
 #pragma once
 
 #include <cstddef>

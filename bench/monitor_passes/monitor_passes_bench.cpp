@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "desk/downloads.h"
-#include "host/state.h"
 #include "monitors/audio.h"
 #include "monitors/capability.h"
 #include "monitors/system_sampler.h"

@@ -1,0 +1,137 @@
+#include "app/dispatch.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "app/async_commands.h"
+#include "app/inline_commands.h"
+#include "config/application_config.h"
+#include "core/command_args.h"
+#include "core/exit.h"
+#include "desk/clipboard.h"
+#include "desk/shelf.h"
+#include "host/autostart.h"
+#include "host/cursor.h"
+#include "host/installed_copy.h"
+#include "host/keyboard_focus.h"
+#include "monitors/meeting.h"
+#include "platform/json.h"
+#include "platform/services.h"
+
+namespace zarvel {
+namespace {
+
+using Handler = void (*)(const PlatformServices&, const Invoke&);
+
+void app_version(const PlatformServices& env, const Invoke& invoke) { invoke.resolve(Json(app_version_text())); }
+
+void clip_images(const PlatformServices& env, const Invoke& invoke) {
+  auto on = arg_bool(invoke, "on");
+  if (!on.ok()) return invoke.reject(on.error());
+  set_clip_images_on(on.value());
+  invoke.resolve(Json(nullptr));
+}
+
+void reply_status(const Invoke& invoke, const Status& status) {
+  if (!status.ok()) return invoke.reject(status.error());
+  invoke.resolve(Json(nullptr));
+}
+
+void file_info(const PlatformServices& env, const Invoke& invoke) {
+  auto paths = arg_text_list(invoke, "paths");
+  if (!paths.ok()) return invoke.reject(paths.error());
+  invoke.resolve(describe_files(*env.files, paths.value()));
+}
+
+void open_path(const PlatformServices& env, const Invoke& invoke) {
+  auto path = arg_text(invoke, "path");
+  if (!path.ok()) return invoke.reject(path.error());
+  reply_status(invoke, env.file_shell->open(path.value()));
+}
+
+void reveal_path(const PlatformServices& env, const Invoke& invoke) {
+  auto path = arg_text(invoke, "path");
+  if (!path.ok()) return invoke.reject(path.error());
+  reply_status(invoke, env.file_shell->reveal(path.value()));
+}
+
+void shelf_drag(const PlatformServices& env, const Invoke& invoke) {
+  if (!invoke.app()) return invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
+  auto paths = arg_text_list(invoke, "paths");
+  if (!paths.ok()) return invoke.reject(paths.error());
+  reply_status(invoke, start_shelf_drag(*env.drag_source, *env.files, invoke.app(), std::move(paths).value()));
+}
+
+// A path's stat or a look along PATH: quick enough for the event loop.
+void launch_target_found(const PlatformServices& env, const Invoke& invoke) {
+  auto target = arg_text(invoke, "target");
+  if (!target.ok()) return invoke.reject(target.error());
+  invoke.resolve(Json(env.apps->found(target.value())));
+}
+
+void app_installed(const PlatformServices& env, const Invoke& invoke) { INSTALLED_COPY.answer(env, invoke); }
+
+void start_task(const PlatformServices& env, const Invoke& invoke) {
+  spawn_async_command(invoke, async_command_task(env, invoke.command()), blocking_pool(),
+                      async_command_family_limit(invoke.command()));
+}
+
+// Every command of the program.
+const std::unordered_map<std::string_view, Handler>& command_table() {
+  static const std::unordered_map<std::string_view, Handler> table = {
+      // Answered here (inline_commands.h).
+      {"app_ready", app_ready},
+      {"set_drag_capture", set_drag_capture},
+      {"set_always_on_top", set_always_on_top},
+      {"keyboard_focus", keyboard_focus},
+      {"set_app_hotkeys", set_app_hotkeys},
+      {"sys_detail", sys_detail},
+      {"media_cmd", media_cmd},
+      {"volume_set", volume_set},
+      {"volume_mute", volume_mute},
+      {"mic_mute", mic_mute},
+      {"clip_set", clip_set},
+      {"clip_forget", clip_forget},
+      // Bodies of other units.
+      {"quit_app", quit_app},
+      {"app_version", app_version},
+      {"autostart_get", autostart_get},
+      {"autostart_set", autostart_set},
+      {"set_hit_rect", set_hit_rect},
+      {"meeting_action", meeting_action},
+      {"clip_images", clip_images},
+      {"file_info", file_info},
+      {"open_path", open_path},
+      {"reveal_path", reveal_path},
+      {"shelf_drag", shelf_drag},
+      {"launch_target_found", launch_target_found},
+      // Asynchronous tasks (async_commands.cpp).
+      {"clip_set_image", start_task},
+      {"clip_save_image", start_task},
+      {"pick_files", start_task},
+      {"apps_list", start_task},
+      {"app_icons", start_task},
+      {"http_get", start_task},
+      {"update_install", start_task},
+      // Found out once per process (installed_copy.h).
+      {"app_installed", app_installed},
+      // Wait for a child process (the link opener, a stand-in such as the
+      // session lock) or for the system bus.
+      {"open_url", start_task},
+      {"launch_app", start_task},
+      {"brightness_set", start_task},
+  };
+  return table;
+}
+
+}  // namespace
+
+bool dispatch_command(const PlatformServices& env, Invoke invoke) {
+  const auto& table = command_table();
+  auto it = table.find(invoke.command());
+  if (it == table.end()) return false;
+  it->second(env, invoke);
+  return true;
+}
+
+}  // namespace zarvel
