@@ -8,6 +8,7 @@
 #include "core/command_args.h"
 #include "core/exit.h"
 #include "core/log.h"
+#include "core/thread_start.h"
 #include "desk/apps.h"
 #include "desk/clip_image_commands.h"
 #include "desk/shelf.h"
@@ -15,7 +16,6 @@
 #include "desk/web_fetch.h"
 #include "platform/json.h"
 #include "platform/services.h"
-#include "platform/thread.h"
 #include "platform/utf8.h"
 
 namespace zarvel {
@@ -91,7 +91,7 @@ Status install_update_for(const PlatformServices& env, const AppHandlePtr& app, 
                    [](const std::string& line) { append_log_line(line); },
                    [app, clock](std::chrono::milliseconds delay) {
                      // The thread is never joined: the process ends through it.
-                     (void)spawn_detached([app, clock, delay] {
+                     (void)start_guarded_thread([app, clock, delay] {
                        clock->sleep(delay);
                        stop_brightness_helper();
                        app_exit(app, 0);

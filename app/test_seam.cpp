@@ -1,8 +1,6 @@
 #include "app/test_seam.h"
 
-#include <thread>
-
-#include "core/log_panic.h"
+#include "core/thread_start.h"
 #include "platform/json.h"
 
 namespace zarvel {
@@ -23,12 +21,11 @@ std::function<bool(Invoke)> with_test_commands(std::function<bool(Invoke)> dispa
       const Json& a = invoke.args();
       std::string name = a.contains("name") && a["name"].is_string() ? a["name"].get<std::string>() : "zarvel-test";
       int count = a.contains("count") && a["count"].is_number_integer() ? a["count"].get<int>() : 1;
-      std::thread([app, invoke, name, count] {
-        run_guarded([&] {
-          for (int i = 0; i < count; ++i) (void)app->emit(name, std::to_string(i));
-          invoke.resolve(Json(count));
-        });
-      }).detach();
+      Status started = start_guarded_thread([app, invoke, name, count] {
+        for (int i = 0; i < count; ++i) (void)app->emit(name, std::to_string(i));
+        invoke.resolve(Json(count));
+      });
+      if (!started.ok()) invoke.reject(started.error());
       return true;
     }
     if (cmd == "zarvel_test_exit") {

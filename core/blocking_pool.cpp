@@ -1,7 +1,5 @@
 #include "core/blocking_pool.h"
 
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "core/memory_growth_release.h"
@@ -28,23 +26,10 @@ struct BlockingPool::Shared {
   std::function<void()> on_idle;
 };
 
-namespace {
-
-Status start_std_thread(std::function<void()> fn) {
-  try {
-    std::thread(std::move(fn)).detach();
-    return Status::Ok();
-  } catch (const std::system_error& e) {
-    return Error{e.what()};
-  }
-}
-
-}  // namespace
-
 BlockingPool::BlockingPool(ThreadStarter start_thread, size_t max_threads, std::chrono::milliseconds idle_time,
                            std::function<void()> on_idle, size_t family_limit)
     : shared_(std::make_shared<Shared>()) {
-  shared_->start_thread = start_thread ? std::move(start_thread) : ThreadStarter(start_std_thread);
+  shared_->start_thread = start_thread ? std::move(start_thread) : guarded_thread_starter();
   shared_->max_threads = max_threads == 0 ? 1 : max_threads;
   shared_->family_limit = family_limit == 0 ? 1 : family_limit;
   shared_->idle_time = idle_time;

@@ -1,6 +1,7 @@
 // The blocking pool: work that may block for seconds (a command's task, a
 // package-database query) runs on its threads, so the event loop never
-// waits for it.
+// waits for it. Threads come from the program's one thread starter
+// (core/thread_start.h) unless a test hands in its own.
 //
 // Threads: safe from any thread.
 #pragma once
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/thread_start.h"
 #include "platform/result.h"
 
 namespace zarvel {
@@ -26,8 +28,6 @@ namespace zarvel {
 // Safe from any thread.
 class BlockingPool {
  public:
-  // Starts a detached thread running the function; fails with the system's text.
-  using ThreadStarter = std::function<Status(std::function<void()>)>;
   struct Job {
     std::function<void()> run;
     std::function<void()> cancel;  // instead of run, when the pool goes away first
@@ -36,7 +36,8 @@ class BlockingPool {
   };
 
   // `on_idle` runs on the thread that finishes the last job of a busy spell
-  // (the queue empty, every other thread idle).
+  // (the queue empty, every other thread idle). An empty `start_thread`
+  // stands for `start_guarded_thread`.
   explicit BlockingPool(ThreadStarter start_thread = {}, size_t max_threads = 64,
                         std::chrono::milliseconds idle_time = std::chrono::seconds(30),
                         std::function<void()> on_idle = {}, size_t family_limit = 16);

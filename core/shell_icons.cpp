@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <thread>
 
 #include "core/imaging.h"
 #include "core/stored_png.h"
+#include "platform/thread.h"
 
 namespace zarvel {
 namespace {
@@ -77,18 +77,14 @@ IconList extract_shell_icons(ShellImageFactory& factory, const std::vector<std::
 IconList extract_shell_icons_on_new_thread(ShellImageFactory& factory, const std::vector<std::string>& targets,
                                            int32_t size, const EnvLookup& env) {
   IconList result(targets.size());
-  try {
-    std::thread worker([&] {
-      try {
-        result = extract_shell_icons(factory, targets, size, env);
-      } catch (const std::exception&) {
-        result.assign(targets.size(), std::nullopt);
-      }
-    });
-    worker.join();
-  } catch (const std::exception&) {
-    result.assign(targets.size(), std::nullopt);
-  }
+  // A thread that cannot be made leaves every icon missing.
+  (void)run_on_thread_with_stack(0, [&] {
+    try {
+      result = extract_shell_icons(factory, targets, size, env);
+    } catch (const std::exception&) {
+      result.assign(targets.size(), std::nullopt);
+    }
+  });
   return result;
 }
 

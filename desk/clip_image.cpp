@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
+#include <functional>
+
+#include "platform/thread.h"
 
 namespace zarvel {
 
@@ -89,17 +90,12 @@ RgbaImage reduce_area_average(const RgbaImage& src, ThumbSize to, unsigned max_t
   const uint64_t by_size = std::max<uint64_t>(1, uint64_t{W} * H * 4 >> 20);
   const unsigned bands = static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>({max_threads, by_size, h})));
   const uint32_t per = (h + bands - 1) / bands;
-  std::vector<std::thread> workers;
-  for (uint32_t y0 = per; y0 < h; y0 += per) {
+  std::vector<std::function<void()>> band_jobs;
+  for (uint32_t y0 = 0; y0 < h; y0 += per) {
     const uint32_t y1 = std::min(h, y0 + per);
-    try {
-      workers.emplace_back([&, y0, y1] { reduce_rows(src, out, col_first, col_end, ry, y0, y1); });
-    } catch (const std::system_error&) {
-      reduce_rows(src, out, col_first, col_end, ry, y0, y1);  // no thread to be had: this one does it
-    }
+    band_jobs.push_back([&, y0, y1] { reduce_rows(src, out, col_first, col_end, ry, y0, y1); });
   }
-  reduce_rows(src, out, col_first, col_end, ry, 0, std::min(h, per));
-  for (std::thread& t : workers) t.join();
+  run_in_parallel(std::move(band_jobs));
   return out;
 }
 
