@@ -101,7 +101,7 @@ Status install_update_for(const PlatformServices& env, const AppHandlePtr& app, 
 }
 
 Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& invoke) {
-  if (!invoke.app()) return Error{argument_error(invoke, "app", "the application handle is not available")};
+  if (!invoke.app()) return Error{missing_app_error(invoke)};
   for (const char* key : {"url", "sha256", "version"}) {
     auto text = arg_text(invoke, key);
     if (!text.ok()) return Error{text.error()};

@@ -1,5 +1,8 @@
 #include "app/dispatch.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -8,6 +11,8 @@
 #include "config/application_config.h"
 #include "core/command_args.h"
 #include "core/exit.h"
+#include "core/state.h"
+#include "core/win.h"
 #include "desk/clipboard.h"
 #include "desk/shelf.h"
 #include "host/autostart.h"
@@ -24,13 +29,6 @@ namespace {
 using Handler = void (*)(const PlatformServices&, const Invoke&);
 
 void app_version(const PlatformServices& env, const Invoke& invoke) { invoke.resolve(Json(app_version_text())); }
-
-void clip_images(const PlatformServices& env, const Invoke& invoke) {
-  auto on = arg_bool(invoke, "on");
-  if (!on.ok()) return invoke.reject(on.error());
-  set_clip_images_on(on.value());
-  invoke.resolve(Json(nullptr));
-}
 
 void reply_status(const Invoke& invoke, const Status& status) {
   if (!status.ok()) return invoke.reject(status.error());
@@ -56,7 +54,7 @@ void reveal_path(const PlatformServices& env, const Invoke& invoke) {
 }
 
 void shelf_drag(const PlatformServices& env, const Invoke& invoke) {
-  if (!invoke.app()) return invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
+  if (!invoke.app()) return invoke.reject(missing_app_error(invoke));
   auto paths = arg_text_list(invoke, "paths");
   if (!paths.ok()) return invoke.reject(paths.error());
   reply_status(invoke, start_shelf_drag(*env.drag_source, *env.files, invoke.app(), std::move(paths).value()));
@@ -76,16 +74,57 @@ void start_task(const PlatformServices& env, const Invoke& invoke) {
                       async_command_family_limit(invoke.command()));
 }
 
+// A command that turns something on or off: it reads "on", stores it in its
+// flag, does its follow-up and answers null. One that needs the window asks
+// for the application handle before reading "on".
+struct Switch {
+  std::string_view command;
+  std::atomic<bool>* flag;  // null: the follow-up keeps the state itself
+  void (*follow_up)(const PlatformServices& env, const AppHandlePtr& app, bool on);  // null: none
+  bool needs_app = false;
+};
+
+void wake_hotkey_thread(const PlatformServices& env, const AppHandlePtr&, bool on) {
+  // Woken on every call, also without a change: the hotkey thread ignores
+  // a repeated state, and a thread not yet running reads the flag at start.
+  env.hotkeys->wake_with_app_hotkeys(on);
+}
+
+void keep_window_on_top(const PlatformServices& env, const AppHandlePtr& app, bool on) {
+  if (auto window = main_window(app)) (void)window->set_always_on_top(on);
+  if (on) reassert_topmost(*env.desktop, app);
+}
+
+void keep_clip_images(const PlatformServices&, const AppHandlePtr&, bool on) { set_clip_images_on(on); }
+
+constexpr Switch kSwitches[] = {
+    {"sys_detail", &SYS_DETAIL, nullptr},
+    {"set_drag_capture", &DRAG_CAPTURE, nullptr},
+    {"set_app_hotkeys", &APP_HOTKEYS, wake_hotkey_thread},
+    {"set_always_on_top", &ALWAYS_ON_TOP, keep_window_on_top, /*needs_app=*/true},
+    {"clip_images", nullptr, keep_clip_images},
+};
+
+void switch_command(const PlatformServices& env, const Invoke& invoke) {
+  const Switch* sw = std::find_if(std::begin(kSwitches), std::end(kSwitches),
+                                  [&](const Switch& s) { return s.command == invoke.command(); });
+  if (sw->needs_app && !invoke.app()) {
+    return invoke.reject(missing_app_error(invoke));
+  }
+  auto on = arg_bool(invoke, "on");
+  if (!on.ok()) return invoke.reject(on.error());
+  if (sw->flag) sw->flag->store(on.value());
+  if (sw->follow_up) sw->follow_up(env, invoke.app(), on.value());
+  invoke.resolve(Json(nullptr));
+}
+
 // Every command of the program.
 const std::unordered_map<std::string_view, Handler>& command_table() {
-  static const std::unordered_map<std::string_view, Handler> table = {
+  static const std::unordered_map<std::string_view, Handler> table = [] {
+    std::unordered_map<std::string_view, Handler> t = {
       // Answered here (inline_commands.h).
       {"app_ready", app_ready},
-      {"set_drag_capture", set_drag_capture},
-      {"set_always_on_top", set_always_on_top},
       {"keyboard_focus", keyboard_focus},
-      {"set_app_hotkeys", set_app_hotkeys},
-      {"sys_detail", sys_detail},
       {"media_cmd", media_cmd},
       {"volume_set", volume_set},
       {"volume_mute", volume_mute},
@@ -99,7 +138,6 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"autostart_set", autostart_set},
       {"set_hit_rect", set_hit_rect},
       {"meeting_action", meeting_action},
-      {"clip_images", clip_images},
       {"file_info", file_info},
       {"open_path", open_path},
       {"reveal_path", reveal_path},
@@ -120,7 +158,11 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"open_url", start_task},
       {"launch_app", start_task},
       {"brightness_set", start_task},
-  };
+    };
+    // The on/off switches (kSwitches above).
+    for (const Switch& sw : kSwitches) t.emplace(sw.command, switch_command);
+    return t;
+  }();
   return table;
 }
 

@@ -27,7 +27,7 @@ float to_f32(double value) {
 // The "application handle" argument: null when the framework has none.
 bool require_app(const Invoke& invoke) {
   if (invoke.app()) return true;
-  invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
+  invoke.reject(missing_app_error(invoke));
   return false;
 }
 
@@ -74,13 +74,6 @@ void media_cmd(const PlatformServices& env, const Invoke& invoke) {
   reply_null(invoke);
 }
 
-void sys_detail(const PlatformServices& env, const Invoke& invoke) {
-  auto on = arg_bool(invoke, "on");
-  if (!on.ok()) return invoke.reject(on.error());
-  SYS_DETAIL.store(on.value());
-  reply_null(invoke);
-}
-
 void clip_set(const PlatformServices& env, const Invoke& invoke) {
   auto text = arg_text(invoke, "text");
   if (!text.ok()) return invoke.reject(text.error());
@@ -106,32 +99,4 @@ void app_ready(const PlatformServices& env, const Invoke& invoke) {
   replay_event_cache(invoke.app());
   reply_null(invoke);
 }
-
-void set_app_hotkeys(const PlatformServices& env, const Invoke& invoke) {
-  auto on = arg_bool(invoke, "on");
-  if (!on.ok()) return invoke.reject(on.error());
-  APP_HOTKEYS.exchange(on.value());
-  // Woken on every call, also without a change: the hotkey thread ignores
-  // a repeated state, and a thread not yet running reads the flag at start.
-  env.hotkeys->wake_with_app_hotkeys(on.value());
-  reply_null(invoke);
-}
-
-void set_drag_capture(const PlatformServices& env, const Invoke& invoke) {
-  auto on = arg_bool(invoke, "on");
-  if (!on.ok()) return invoke.reject(on.error());
-  DRAG_CAPTURE.store(on.value());
-  reply_null(invoke);
-}
-
-void set_always_on_top(const PlatformServices& env, const Invoke& invoke) {
-  if (!require_app(invoke)) return;
-  auto on = arg_bool(invoke, "on");
-  if (!on.ok()) return invoke.reject(on.error());
-  ALWAYS_ON_TOP.store(on.value());
-  if (auto window = main_window(invoke.app())) (void)window->set_always_on_top(on.value());
-  if (on.value()) reassert_topmost(*env.desktop, invoke.app());
-  reply_null(invoke);
-}
-
 }  // namespace zarvel

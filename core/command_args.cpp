@@ -62,6 +62,10 @@ std::string argument_error(const Invoke& invoke, std::string_view key, std::stri
          std::string(problem);
 }
 
+std::string missing_app_error(const Invoke& invoke) {
+  return argument_error(invoke, "app", "the application handle is not available");
+}
+
 namespace {
 
 auto text_reader(const Invoke& invoke, std::string_view key) {

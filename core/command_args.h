@@ -20,6 +20,9 @@
 namespace zarvel {
 
 std::string argument_error(const Invoke& invoke, std::string_view key, std::string_view problem);
+// The error of a command that needs the window when the framework gave no
+// application handle.
+std::string missing_app_error(const Invoke& invoke);
 
 Result<std::string> arg_text(const Invoke& invoke, std::string_view key);
 Result<bool> arg_bool(const Invoke& invoke, std::string_view key);

@@ -24,7 +24,7 @@ void app_exit(const AppHandlePtr& app, int code) {
 
 void quit_app(const PlatformServices& env, const Invoke& invoke) {
   if (!invoke.app()) {
-    invoke.reject(argument_error(invoke, "app", "the application handle is not available"));
+    invoke.reject(missing_app_error(invoke));
     return;
   }
   stop_brightness_helper();

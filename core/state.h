@@ -2,8 +2,8 @@
 // command channels to the media and audio workers and the plain flags.
 //
 // Threads: everything here is safe from any thread. The flags are atomics
-// written with plain stores (`APP_HOTKEYS` with an exchange); no ordering
-// with other data is needed. Each channel slot has a lock of its own.
+// written with plain stores; no ordering with other data is needed. Each
+// channel slot has a lock of its own.
 #pragma once
 
 #include <atomic>
