@@ -280,7 +280,24 @@ export function paintSlider(input) {
   const min = input.min === "" || input.min === undefined ? 0 : Number(input.min);
   const max = input.max === "" || input.max === undefined ? 100 : Number(input.max);
   const share = ((Number(input.value) - min) / (max - min)) * 100;
-  input.style.setProperty("--p", share + "%");
+  setStyleProperty(input, "--p", share + "%");
+}
+
+// Writes that leave the page as it was when nothing changed. A timer that
+// writes the same text or value again still has the page laid out, painted
+// and composited anew: where software composites the frames, a panel open
+// on the music tab paid for four such frames a second.
+export function setText(el, text) {
+  if (el.textContent !== text) el.textContent = text;
+}
+
+export function setValue(input, value) {
+  const text = String(value);
+  if (input.value !== text) input.value = text;
+}
+
+export function setStyleProperty(el, name, value) {
+  if (el.style.getPropertyValue(name) !== value) el.style.setProperty(name, value);
 }
 
 // ---- app names -----------------------------------------------------------------

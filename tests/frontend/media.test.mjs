@@ -237,3 +237,28 @@ test("the 41st distinct track pushes the oldest cached lookup out", async () => 
   });
   assert.deepEqual(asked, [0, 1]);
 });
+
+test("the open panel's timers leave the page untouched while what it shows stays the same", async () => {
+  const { page, host } = await openMusic();
+  await host.emit("media", track());
+  await run(page, 1000);
+  await page.evaluate(() => {
+    window.__writes = [];
+    new MutationObserver((records) => {
+      for (const r of records) window.__writes.push(`${r.type} ${r.attributeName || ""} in ${r.target.className || r.target.parentNode?.className}`);
+    }).observe(document.querySelector("#island .layer.expanded"), {
+      subtree: true, childList: true, attributes: true, characterData: true,
+    });
+  });
+  // Twelve ticks of the panel and three of its header with a paused track:
+  // every write would be a frame laid out, painted and composited for nothing.
+  await run(page, 3000);
+  assert.deepEqual(await page.evaluate(() => window.__writes), []);
+
+  await host.emit("media", track({ playing: true, updated_ms: NOW + 1000 }));
+  await page.evaluate(() => { window.__writes = []; });
+  await run(page, 2000);
+  const times = (await page.evaluate(() => window.__writes)).filter((w) => w.endsWith("in media-times"));
+  // Each of the two times once a second: 0:31, 0:32 and -2:49, -2:48.
+  assert.equal(times.length, 4, times.join(", "));
+});

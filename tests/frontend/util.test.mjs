@@ -97,7 +97,7 @@ describe("formatters", () => {
   test("paintSlider fills by share, with missing bounds 0 and 100", () => {
     const slider = (attrs) => {
       const props = {};
-      return { min: "", max: "", ...attrs, style: { setProperty: (k, v) => (props[k] = v) }, props };
+      return { min: "", max: "", ...attrs, style: { setProperty: (k, v) => (props[k] = v), getPropertyValue: (k) => props[k] ?? "" }, props };
     };
     const cases = [
       [{ value: "25" }, "25%"],

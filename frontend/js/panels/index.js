@@ -8,7 +8,7 @@
 
 import { bus, state, featureOn, load, save, tabOrder, reorderTabs } from "../store.js";
 import { island, togglePin } from "../island.js";
-import { h, $, fmtTime, fmtDate } from "../util.js";
+import { h, $, fmtTime, fmtDate, setText } from "../util.js";
 import { sortable } from "../sortable.js";
 import { icon, batteryIcon, weatherEmoji } from "../icons.js";
 
@@ -159,11 +159,15 @@ function renderHeader() {
   const head = headEl();
   if (!head) return;
   const now = new Date();
-  $(".head-clock", head).textContent = crowded ? fmtTime(now) : fmtDate(now) + "  " + fmtTime(now);
+  setText($(".head-clock", head), crowded ? fmtTime(now) : fmtDate(now) + "  " + fmtTime(now));
   const w = state.weather;
-  $(".head-weather", head).textContent = w ? weatherEmoji(w.code, w.isDay) + " " + Math.round(w.temp) + "°" : "";
+  setText($(".head-weather", head), w ? weatherEmoji(w.code, w.isDay) + " " + Math.round(w.temp) + "°" : "");
   const bat = state.sys && state.sys.battery;
   const batEl = $(".head-battery", head);
+  // Rebuilt only when what it shows changes: the header is drawn every second.
+  const shown = bat && bat.has ? `${Math.round(bat.percent)}:${!!bat.charging}` : "";
+  if (batEl.dataset.shown === shown) return;
+  batEl.dataset.shown = shown;
   batEl.replaceChildren();
   if (bat && bat.has) {
     const pct = Math.round(bat.percent);

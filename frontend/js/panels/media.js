@@ -10,7 +10,7 @@
 
 import { send } from "../bridge.js";
 import { bus, state, featureOn, load, save } from "../store.js";
-import { h, fmtMs, throttle, paintSlider } from "../util.js";
+import { h, fmtMs, throttle, paintSlider, setText, setValue } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
 import { coverBg } from "../cards.js";
@@ -192,10 +192,10 @@ export default {
     if (this.lyricsOn()) this.highlight(false);
     if (this.seeking) return;
     const pos = mediaPosition();
-    this.seek.value = Math.round((pos / m.dur_ms) * 1000);
+    setValue(this.seek, Math.round((pos / m.dur_ms) * 1000));
     paintSlider(this.seek);
-    this.elapsed.textContent = fmtMs(pos);
-    this.remaining.textContent = "-" + fmtMs(m.dur_ms - pos);
+    setText(this.elapsed, fmtMs(pos));
+    setText(this.remaining, "-" + fmtMs(m.dur_ms - pos));
   },
 
   // ---- lyrics ----
