@@ -1,10 +1,10 @@
 // step-clock: the page's endless stepped motion (the equaliser's bars, the
 // aurora and the background's drift) steps on one shared clock of five ticks a
-// second. Each clock's steps
-// last a whole number of ticks and its start is moved onto a tick (by at most
-// one tick, through the animation's delay) whenever it starts or resumes, so
-// every step of every clock falls on the same frames: the host paints five
-// frames a second for all of them, not one for each clock's own steps.
+// second. Each clock's steps last a whole number of ticks and its start is
+// moved onto a tick (by at most one tick, through the animation's delay)
+// whenever it starts or resumes, so every step of every clock falls on the
+// same frames: the host paints five frames a second for all of them, not one
+// for each clock's own steps.
 // Installed on import; exports the tick for the tests.
 // Runs on the page's single script thread.
 
