@@ -297,6 +297,13 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // times a frame, half the web process's wake-ups while a track plays.
   // Only that rasterizer reads it; a value the user set wins.
   g_setenv("LP_NUM_THREADS", "0", FALSE);
+  // The page's script heap is about 5 MiB, and a run of bridge calls makes it
+  // collect about ten times a second. A collection shared out over a marker
+  // per core paused the page for 2-8 ms while the markers handed the work
+  // around, a share of the calls' slow tail; with one marker its pauses
+  // stay within about 2 ms. Read by each process's script engine when it
+  // starts; a value the user set wins.
+  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};

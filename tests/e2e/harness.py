@@ -44,6 +44,16 @@ def process_tree(root):
     return out
 
 
+def web_processes(pid):
+    """Ids of the program's web content processes (the comm is cut at 15 characters)."""
+    def name(p):
+        try:
+            return open(f"/proc/{p}/comm").read().strip()
+        except OSError:
+            return ""
+    return [p for p in process_tree(pid) if name(p).startswith("WebKitWebProces")]
+
+
 def pss_kib(pid):
     """The proportional set size of one process, 0 once it is gone."""
     try:

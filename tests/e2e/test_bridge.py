@@ -3,7 +3,11 @@ with its content-security policy (no address but its own for the page's
 fetches), invokes make the round trip (also with text cut inside a UTF-16
 pair), events from a
 worker thread arrive in order, an unknown path gets a 404, and an exit asked
-of the event loop ends the process with code 0."""
+of the event loop ends the process with code 0. The page's collections, which
+the calls set off, run on one marker: no helper threads to hand a small heap
+around (those hand-offs were the calls' slow tail)."""
+import collections
+import os
 import sys
 
 import harness
@@ -75,5 +79,41 @@ def test_bridge_round_trips(binary):
     assert r["blocked"] == "connect-src", r["blocked"]
 
 
+# Enough calls for the page's script heap to be collected several times over.
+BUSY_SCRIPT = harness.SCRIPT_PRELUDE + r"""
+afterLoad(async () => {
+  const api = window.__ZARVEL__;
+  for (let i = 0; i < 5000; i++) await api.core.invoke('zarvel_test_echo', { i, text: 'x'.repeat(200) });
+  report('called');
+});
+"""
+
+
+def thread_names(pid):
+    names = collections.Counter()
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            names[open(f"/proc/{pid}/task/{task}/comm").read().strip()] += 1
+        except OSError:
+            pass  # ended meanwhile
+    return names
+
+
+def test_page_collects_on_one_marker(binary):
+    with harness.Desktop() as desktop:
+        session = harness.Session(binary, desktop)
+        run = session.start(BUSY_SCRIPT)
+        try:
+            run.wait_message("called")
+            web = harness.web_processes(run.proc.pid)
+            threads = [thread_names(p) for p in web]
+        finally:
+            run.stop()
+            session.cleanup()
+    assert len(web) == 1, web
+    # The engine names the collector's helper markers "HeapHelper".
+    assert threads[0]["HeapHelper"] == 0, threads[0]
+
+
 if __name__ == "__main__":
-    sys.exit(harness.main([test_bridge_round_trips]))
+    sys.exit(harness.main([test_bridge_round_trips, test_page_collects_on_one_marker]))

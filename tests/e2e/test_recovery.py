@@ -28,16 +28,6 @@ afterLoad(async () => {
 """.replace("ISLAND", str(ISLAND).replace("'", '"'))
 
 
-def web_processes(pid):
-    """Ids of the program's web content processes (the comm is cut at 15 characters)."""
-    def name(p):
-        try:
-            return open(f"/proc/{p}/comm").read().strip()
-        except OSError:
-            return ""
-    return [p for p in harness.process_tree(pid) if name(p).startswith("WebKitWebProces")]
-
-
 def readies(run):
     return [m for m in run.messages() if m.get("kind") == "ready"]
 
@@ -59,7 +49,7 @@ def test_page_comes_back_after_its_web_process_is_killed(binary):
                                "the island taking a click")
             presses_before = below.presses()
 
-            victims = web_processes(run.proc.pid)
+            victims = harness.web_processes(run.proc.pid)
             assert len(victims) == 1, victims
             killed_at = time.monotonic()
             os.kill(victims[0], signal.SIGKILL)
