@@ -36,12 +36,6 @@ Result<std::string> autostart_command(const PlatformServices& env) {
   return quote_run_argument(utf8_lossy(path.value())) + " " + kAutostartFlag;
 }
 
-std::optional<std::string> read_run_value(const PlatformServices& env) {
-  std::optional<AutostartEntry> entry = read_entry(env);
-  if (!entry) return std::nullopt;
-  return entry->command;
-}
-
 bool autostart_enabled(const PlatformServices& env) {
   std::optional<AutostartEntry> entry = read_entry(env);
   return entry && entry->enabled;

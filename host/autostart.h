@@ -24,10 +24,6 @@ inline constexpr const char* kAutostartNotKept = "The desktop did not keep the s
 // "\"<executable path>\" --autostart", or the system's error text.
 Result<std::string> autostart_command(const PlatformServices& env);
 
-// The entry's command; nothing when there is no entry, it cannot be read, or
-// its command is blank.
-std::optional<std::string> read_run_value(const PlatformServices& env);
-
 // True when the entry exists with a command and is not switched off.
 bool autostart_enabled(const PlatformServices& env);
 

@@ -41,7 +41,6 @@
 #include "platform/pointer_input.h"
 #include "platform/privileges.h"
 #include "platform/process.h"
-#include "platform/registry.h"
 #include "platform/shell_images.h"
 #include "platform/system_meters.h"
 #include "platform/user_folders.h"
@@ -57,7 +56,6 @@ struct PlatformServices {
   PackageFiles* packages = nullptr;
   PngCodec* png = nullptr;
   HttpClient* http = nullptr;
-  Registry* registry = nullptr;
   AutostartStore* autostart = nullptr;
   ClipboardLayer* clipboard = nullptr;
   PointerInputSource* pointer = nullptr;

@@ -27,7 +27,6 @@
 #include "platform/fake/fake_png_codec.h"
 #include "platform/fake/fake_pointer_input.h"
 #include "platform/fake/fake_process.h"
-#include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_shell_images.h"
 #include "platform/fake/fake_system_meters.h"
 #include "platform/fake/fake_window_control.h"
@@ -43,7 +42,6 @@ struct FakePlatform {
   FakePackageFiles packages;
   FakePngCodec png;
   FakeHttpClient http;
-  FakeRegistry registry;
   FakeAutostartStore autostart;
   FakeClipboard clipboard;
   FakePointerInputSource pointer;
@@ -79,7 +77,6 @@ struct FakePlatform {
     s.packages = &packages;
     s.png = &png;
     s.http = &http;
-    s.registry = &registry;
     s.autostart = &autostart;
     s.clipboard = &clipboard;
     s.pointer = &pointer;

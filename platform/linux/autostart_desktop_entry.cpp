@@ -1,5 +1,6 @@
 #include "platform/linux/autostart_desktop_entry.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -146,6 +147,18 @@ AutostartEntry read_autostart_desktop_entry(const std::string& text) {
   if (args && !args->empty()) entry.command = join_run_command(*args);
   entry.enabled = !parsed->hidden && !parsed->autostart_disabled;
   return entry;
+}
+
+std::filesystem::path default_autostart_dir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (xdg && *xdg == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home ? home : "/") / ".config";
+  }
+  return base / "autostart";
 }
 
 Result<std::optional<AutostartEntry>> XdgAutostartStore::read() {

@@ -43,6 +43,10 @@ std::optional<std::string> autostart_desktop_entry(const AutostartEntry& entry);
 // when the file has no usable Exec line.
 AutostartEntry read_autostart_desktop_entry(const std::string& text);
 
+// The user's autostart folder: $XDG_CONFIG_HOME/autostart, or
+// ~/.config/autostart where that is unset or not absolute.
+std::filesystem::path default_autostart_dir();
+
 class XdgAutostartStore : public AutostartStore {
  public:
   explicit XdgAutostartStore(std::filesystem::path autostart_dir) : dir_(std::move(autostart_dir)) {}

@@ -11,7 +11,6 @@
 #include "platform/linux/bluez_devices.h"
 #include "platform/linux/camera_use.h"
 #include "platform/linux/dpkg_package_files.h"
-#include "platform/linux/file_registry.h"
 #include "platform/linux/mpris_media_sessions.h"
 #include "platform/linux/notification_monitor.h"
 #include "platform/linux/proc_meters.h"
@@ -58,8 +57,6 @@ class LinuxCapabilityUse : public CapabilityUse {
 
 }  // namespace
 
-std::unique_ptr<Registry> make_file_registry() { return std::make_unique<FileRegistry>(default_registry_file()); }
-
 std::unique_ptr<AutostartStore> make_xdg_autostart_store() {
   return std::make_unique<XdgAutostartStore>(default_autostart_dir());
 }
@@ -84,7 +81,6 @@ LinuxPlatform::LinuxPlatform() {
   s.packages = new DpkgPackageFiles();
   s.png = make_libpng_codec().release();
   s.http = make_curl_http_client().release();
-  s.registry = make_file_registry().release();
   s.autostart = make_xdg_autostart_store().release();
   s.pointer = make_x11_pointer_input_source().release();
   s.desktop = make_x11_desktop().release();

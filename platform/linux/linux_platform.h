@@ -18,8 +18,6 @@ std::unique_ptr<Os> make_linux_os();
 std::unique_ptr<Files> make_linux_files();
 std::unique_ptr<PngCodec> make_libpng_codec();
 std::unique_ptr<HttpClient> make_curl_http_client();
-// The file-backed store in the user's configuration folder.
-std::unique_ptr<Registry> make_file_registry();
 // The desktop's autostart entry in $XDG_CONFIG_HOME/autostart (or
 // ~/.config/autostart).
 std::unique_ptr<AutostartStore> make_xdg_autostart_store();
