@@ -1,6 +1,7 @@
 #include "app/async_commands.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,27 +183,30 @@ bool is_openable_https_url(std::string_view url) {
   return true;
 }
 
-size_t async_command_family_limit(std::string_view command) {
-  // Brightness values of a dragged slider must reach the screen in the
-  // order they were asked for.
-  return command == "brightness_set" ? 1 : 0;
-}
+constexpr AsyncCommand kAsyncCommands[] = {
+    {"clip_set_image", clip_set_image_task},
+    {"clip_save_image", clip_save_image_task},
+    {"http_get", http_get_task},
+    {"pick_files", pick_files_task},
+    {"apps_list", apps_list_task},
+    {"app_icons", app_icons_task},
+    {"update_install", update_install_task},
+    // These wait for a child process (the link opener, a stand-in such as
+    // the session lock) or for the system bus.
+    {"open_url", open_url_task},
+    {"launch_app", launch_app_task},
+    // Brightness values of a dragged slider must reach the screen in the
+    // order they were asked for.
+    {"brightness_set", brightness_set_task, /*family_limit=*/1},
+};
 
-TaskPreparer async_command_task(const PlatformServices& env, std::string_view command) {
-  using Preparer = Result<TaskBody> (*)(const PlatformServices&, const Invoke&);
-  Preparer prepare = nullptr;
-  if (command == "clip_set_image") prepare = clip_set_image_task;
-  if (command == "clip_save_image") prepare = clip_save_image_task;
-  if (command == "http_get") prepare = http_get_task;
-  if (command == "pick_files") prepare = pick_files_task;
-  if (command == "apps_list") prepare = apps_list_task;
-  if (command == "app_icons") prepare = app_icons_task;
-  if (command == "update_install") prepare = update_install_task;
-  if (command == "open_url") prepare = open_url_task;
-  if (command == "launch_app") prepare = launch_app_task;
-  if (command == "brightness_set") prepare = brightness_set_task;
-  if (!prepare) return nullptr;
-  return [&env, prepare](const Invoke& invoke) { return prepare(env, invoke); };
+std::span<const AsyncCommand> async_commands() { return kAsyncCommands; }
+
+void start_async_command(const PlatformServices& env, const Invoke& invoke) {
+  const AsyncCommand* command = std::find_if(std::begin(kAsyncCommands), std::end(kAsyncCommands),
+                                             [&](const AsyncCommand& c) { return c.name == invoke.command(); });
+  spawn_async_command(invoke, [&env, prepare = command->prepare](const Invoke& call) { return prepare(env, call); },
+                      blocking_pool(), command->family_limit);
 }
 
 }  // namespace zarvel

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "app/tasks.h"
@@ -14,10 +15,21 @@
 
 namespace zarvel {
 
-// The task of an asynchronous command; null for any other name.
-TaskPreparer async_command_task(const PlatformServices& env, std::string_view command);
-// How many calls of the command may run at once (0: the pool's limit).
-size_t async_command_family_limit(std::string_view command);
+// One asynchronous command: its name, how its task reads the arguments and
+// which body it runs, and how many of its calls may run at once (0: the
+// pool's limit).
+struct AsyncCommand {
+  std::string_view name;
+  Result<TaskBody> (*prepare)(const PlatformServices& env, const Invoke& invoke);
+  size_t family_limit = 0;
+};
+
+// Every asynchronous command, one row each.
+std::span<const AsyncCommand> async_commands();
+
+// Starts the task of the invoke's command, which must be one of
+// `async_commands()`; the task answers the invoke.
+void start_async_command(const PlatformServices& env, const Invoke& invoke);
 
 // The link test of `open_url` on the trimmed text: "https://" in lower case
 // and a host, 8 to 2047 bytes, printable ASCII only and none of

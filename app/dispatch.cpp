@@ -69,11 +69,6 @@ void launch_target_found(const PlatformServices& env, const Invoke& invoke) {
 
 void app_installed(const PlatformServices& env, const Invoke& invoke) { INSTALLED_COPY.answer(env, invoke); }
 
-void start_task(const PlatformServices& env, const Invoke& invoke) {
-  spawn_async_command(invoke, async_command_task(env, invoke.command()), blocking_pool(),
-                      async_command_family_limit(invoke.command()));
-}
-
 // A command that turns something on or off: it reads "on", stores it in its
 // flag, does its follow-up and answers null. One that needs the window asks
 // for the application handle before reading "on".
@@ -143,24 +138,13 @@ const std::unordered_map<std::string_view, Handler>& command_table() {
       {"reveal_path", reveal_path},
       {"shelf_drag", shelf_drag},
       {"launch_target_found", launch_target_found},
-      // Asynchronous tasks (async_commands.cpp).
-      {"clip_set_image", start_task},
-      {"clip_save_image", start_task},
-      {"pick_files", start_task},
-      {"apps_list", start_task},
-      {"app_icons", start_task},
-      {"http_get", start_task},
-      {"update_install", start_task},
       // Found out once per process (installed_copy.h).
       {"app_installed", app_installed},
-      // Wait for a child process (the link opener, a stand-in such as the
-      // session lock) or for the system bus.
-      {"open_url", start_task},
-      {"launch_app", start_task},
-      {"brightness_set", start_task},
     };
     // The on/off switches (kSwitches above).
     for (const Switch& sw : kSwitches) t.emplace(sw.command, switch_command);
+    // The tasks on the blocking pool (async_commands.h).
+    for (const AsyncCommand& command : async_commands()) t.emplace(command.name, start_async_command);
     return t;
   }();
   return table;

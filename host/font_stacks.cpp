@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/thread_start.h"
 #include "platform/text_case.h"
 
 namespace zarvel {
@@ -154,20 +155,21 @@ AssetSource serve_with_machine_font_stacks(const AssetTable& assets, FontFamilie
       sheets.emplace_back(std::string(entry.path), std::move(sheet->bytes));
     }
   }
-  std::shared_future<Stylesheets> trimmed;
-  try {
-    trimmed = std::async(std::launch::async, [sheets = std::move(sheets), &fonts] {
-                Stylesheets out;
-                auto can_draw = [&fonts](const std::string& family) { return fonts.can_draw(family); };
-                for (const auto& [path, css] : sheets) {
-                  std::string cut = trim_font_stacks(css, can_draw);
-                  if (cut != css) out.emplace(path, std::move(cut));
-                }
-                return out;
-              }).share();
-  } catch (const std::system_error&) {
-    return serve;
-  }
+  // A lookup that fails ends the thread without a value: the promise is
+  // then broken and every stylesheet goes out as written.
+  auto result = std::make_shared<std::promise<Stylesheets>>();
+  std::shared_future<Stylesheets> trimmed = result->get_future().share();
+  Status started = start_guarded_thread([result, sheets = std::move(sheets), &fonts]() mutable {
+    Stylesheets out;
+    auto can_draw = [&fonts](const std::string& family) { return fonts.can_draw(family); };
+    for (const auto& [path, css] : sheets) {
+      std::string cut = trim_font_stacks(css, can_draw);
+      if (cut != css) out.emplace(path, std::move(cut));
+    }
+    result->set_value(std::move(out));
+    result.reset();
+  });
+  if (!started.ok()) return serve;
   return [trimmed, serve = std::move(serve)](std::string_view path) {
     AssetResponse response = serve(path);
     if (response.status != 200) return response;
