@@ -1,10 +1,11 @@
 // The panel life cycle: which hooks run when the tab changes and the island expands or
-// collapses, the tick cadence, a failing mount, and the example panel.
+// collapses, the tick cadence, a failing mount, the example panel, and parts hidden in every panel.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
 import { openMain, run } from "./main.helpers.mjs";
+import { PANEL_REGISTRY } from "../../frontend/js/panels/registry.js";
 
 const fx = frontend();
 
@@ -129,4 +130,23 @@ test("the example panel shows its greeting and then the processor load from each
     return [before, root.querySelector(".panel-title").textContent, example.id];
   });
   assert.deepEqual(texts, ["Hello from a new panel!Edit js/panels/_template.js", "CPU 42%", "contoh"]);
+});
+
+test("an element marked hidden has no box, in every panel, whatever the panel's own display rules", async () => {
+  const ids = PANEL_REGISTRY.map((p) => p.id);
+  const features = Object.fromEntries(ids.map((id) => [id, true]));
+  // Nothing playing, no backlight and empty lists: the states in which panels hide their parts.
+  const { page } = await openMain(fx, { storage: { "zarvel.settings": JSON.stringify({ settingsVersion: 3, features }) } });
+  await islandDo(page, "expand");
+  const shown = {};
+  for (const id of ids) {
+    await tabs(page, "openTab", id);
+    await page.waitForSelector(`#island .panel-${id}.on`);
+    // The panel before fades out while this one comes in: each panel is checked while it is current.
+    const boxed = await page.$$eval(`#island .panel-${id} [hidden]`, (els) =>
+      els.filter((el) => el.getClientRects().length > 0).map((el) => el.className || el.tagName),
+    );
+    if (boxed.length) shown[id] = boxed;
+  }
+  assert.deepEqual(shown, {});
 });
