@@ -13,7 +13,7 @@ import { startUpdateCheck } from "./reactions/updates.js";
 
 const MENU_LEAVE_MS = 350;
 
-// Room kept free below the menu, inside the window.
+// Room kept free above and below the menu, inside the window.
 const MENU_MARGIN = 8;
 
 // Rows in order; null is the separator; a row with a feature shows only while it is on, one
@@ -54,11 +54,15 @@ export function openMenu() {
   const ctx = menuEl();
   ctx.replaceChildren(...CTX_ITEMS.filter(offered).map(menuRow));
   const r = $("#island .body").getBoundingClientRect();
-  const top = Math.round(r.bottom + 8);
   ctx.style.left = Math.round(r.left + r.width / 2 - 110) + "px";
+  // Under the pill's body when it fits there whole. The window ends a little below the open
+  // panel, so there the menu moves up as far as it must to stand whole, over the panel; only a
+  // window lower than the menu itself leaves it to scroll.
+  ctx.style.maxHeight = "";
+  const bottom = window.innerHeight - MENU_MARGIN;
+  const top = Math.max(MENU_MARGIN, Math.min(Math.round(r.bottom + 8), bottom - ctx.offsetHeight));
   ctx.style.top = top + "px";
-  // The window ends a little below the panel: a menu taller than the room left scrolls.
-  ctx.style.maxHeight = Math.max(0, window.innerHeight - top - MENU_MARGIN) + "px";
+  ctx.style.maxHeight = Math.max(0, bottom - top) + "px";
   ctx.classList.add("on");
   // A second right click while it is open only moves it; the hold on the island stays one.
   if (!menuOpen) releaseIsland = holdIsland();

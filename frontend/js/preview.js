@@ -20,10 +20,13 @@ let mockStarted = false;
 const mockOverrides = () => globalThis.mock || {};
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Name and desktop entry id, as the host lists the apps of this desktop's menu.
 const MOCK_APPS = [
-  "Spotify", "Visual Studio Code", "Google Chrome", "Discord", "Microsoft Word",
-  "Microsoft Excel", "Figma", "Steam", "WhatsApp", "Telegram", "OBS Studio", "Paint",
-  "Photos", "Terminal", "VLC media player",
+  ["Spotify", "spotify"], ["Visual Studio Code", "code"], ["Google Chrome", "google-chrome"], ["Discord", "discord"],
+  ["LibreOffice Writer", "libreoffice-writer"], ["LibreOffice Calc", "libreoffice-calc"], ["GIMP", "gimp"],
+  ["Steam", "steam"], ["Thunderbird", "thunderbird"], ["Telegram", "org.telegram.desktop"],
+  ["OBS Studio", "com.obsproject.Studio"], ["Files", "org.gnome.Nautilus"], ["Image Viewer", "org.gnome.eog"],
+  ["Terminal", "org.gnome.Terminal"], ["VLC media player", "vlc"],
 ];
 
 const SITE = "https://zarvel-notch.app";
@@ -64,10 +67,7 @@ export async function answer(cmd, args) {
       throw "Dragging files out works in the desktop app only";
     case "apps_list":
       await wait(300);
-      return MOCK_APPS.map((name) => ({
-        name,
-        target: "shell:AppsFolder\\" + name.replace(/\s+/g, "") + "!App",
-      }));
+      return MOCK_APPS.map(([name, id]) => ({ name, target: "shell:AppsFolder\\" + id }));
     case "launch_app":
       console.log("[mock] launch", args.target, args.args ?? "");
       return undefined;
@@ -86,7 +86,7 @@ export async function answer(cmd, args) {
       globalThis.__hit = args;
       return undefined;
     case "clip_save_image":
-      return "C:\\Users\\you\\Pictures\\zarvel vurev\\Clipboard.png";
+      return "/home/you/Pictures/zarvel notch/Clipboard.png";
     default:
       console.log("[mock invoke]", cmd, args);
       return null;
@@ -178,8 +178,8 @@ function startMock() {
       net_tx: rx / 6,
       battery: { has: true, charging: false, plugged: false, percent: 76, secs_left: 9000 },
       fullscreen: false,
-      app: "Code",
-      app_path: "C:\\Users\\you\\AppData\\Local\\Programs\\Microsoft VS Code\\Code.exe",
+      app: "code",
+      app_path: "/usr/share/code/code",
       mic: [],
       cam: [],
       idle_secs: 0,
@@ -327,7 +327,7 @@ async function mockManifest() {
   if (typeof update === "string") return update;
   return JSON.stringify({
     version: version || "1.0.0",
-    url: SITE + "/download/zarvel-notch-setup.exe",
+    url: SITE + "/download/zarvel-notch-setup",
     sha256: "0".repeat(64),
     size: 2477472,
     page: SITE + "/download",

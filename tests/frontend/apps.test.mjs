@@ -177,6 +177,11 @@ test("pin button: the app in front unless pinned, this program or Explorer; its 
   const pin = () => page.$eval(".panel-apps .apps-pin", (el) => (el.hidden ? null : el.textContent));
   const cases = [
     [{ app: "code", app_path: "C:\\VS\\Code.exe" }, "Pin VS Code"],
+    // As the host names programs here: a terminal's windows belong to its server, LibreOffice runs soffice.bin.
+    [{ app: "gnome-terminal-server", app_path: "/usr/libexec/gnome-terminal-server" }, "Pin Terminal"],
+    [{ app: "nautilus", app_path: "/usr/bin/nautilus" }, "Pin Files"],
+    [{ app: "soffice", app_path: "/usr/lib/libreoffice/program/soffice.bin" }, "Pin LibreOffice"],
+    [{ app: "obs", app_path: "/usr/bin/obs" }, "Pin OBS Studio"],
     [{ app: MARKUP, app_path: "C:\\x\\y.exe" }, "Pin " + MARKUP],
     [{ app: null, app_path: null }, null], // the app in front has ended
     [{ app: "explorer", app_path: "C:\\Windows\\EXPLORER.EXE" }, null],

@@ -112,7 +112,7 @@ describe("preview in a plain browser", () => {
         { path: "/home/u/README", name: "README", ext: "", size: 123456, is_dir: false, exists: true, thumb: null },
       ],
       shelf: ["rejected", "Dragging files out works in the desktop app only"],
-      save: "C:\\Users\\you\\Pictures\\zarvel vurev\\Clipboard.png",
+      save: "/home/you/Pictures/zarvel notch/Clipboard.png",
       hit: { x: 1, y: 0, w: 2, h: 3 },
       other: null,
       version2: "1.4.0",
@@ -149,8 +149,9 @@ describe("preview in a plain browser", () => {
     await page.clock.runFor(1);
     const apps = await page.evaluate(() => window.apps);
     assert.equal(apps.length, 15);
-    assert.deepEqual(apps[1], { name: "Visual Studio Code", target: "shell:AppsFolder\\VisualStudioCode!App" });
-    assert.equal(apps[14].target, "shell:AppsFolder\\VLCmediaplayer!App");
+    // As the host lists this desktop's menu: the desktop entry's id after the catalog's prefix.
+    assert.deepEqual(apps[1], { name: "Visual Studio Code", target: "shell:AppsFolder\\code" });
+    assert.deepEqual(apps[11], { name: "Files", target: "shell:AppsFolder\\org.gnome.Nautilus" });
   });
 
   test("media and volume commands change the fake state and announce it", async () => {
@@ -203,6 +204,7 @@ describe("preview in a plain browser", () => {
     for (const s of sys) {
       assert.equal(s.cpu, 99);
       assert.equal(s.app, "Override");
+      assert.equal(s.app_path, "/usr/share/code/code");
       assert.ok(s.net_rx >= 0);
       assert.equal(s.net_tx, s.net_rx / 6);
       assert.deepEqual(s.battery, { has: true, charging: false, plugged: false, percent: 76, secs_left: 9000 });
@@ -261,7 +263,7 @@ describe("preview in a plain browser", () => {
     assert.equal(record.version, "1.0.0");
     assert.equal(record.sha256, "0".repeat(64));
     assert.equal(record.size, 2477472);
-    assert.match(record.url, /^https:\/\/.+\/zarvel-notch-setup\.exe$/);
+    assert.match(record.url, /^https:\/\/.+\/zarvel-notch-setup$/);
     assert.ok(record.links.discord);
 
     const cases = [

@@ -225,33 +225,45 @@ test("right-click menu: rows by feature, placed under the pill, holds the island
   assert.equal((await islandState(page)).lock, 0);
 });
 
-test("right-click menu with every row stays inside the window and scrolls to its last row", async () => {
-  const { page, host } = await openMain(fx, {
-    storage: { "zarvel.settings": JSON.stringify({ features: { calc: true, reminders: true } }) },
-  });
-  await host.emit("env", { admin: false, tray: true });
-  await page.mouse.click(360, 16, { button: "right" });
-  const rows = (await menu(page)).rows;
-  assert.deepEqual(rows.slice(-4), ["—", "Pause notch (resume from tray)", "Reload view", "Quit"]);
-  assert.equal(rows.length, 13);
-  await transitionsDone(page);
-  const fit = await page.evaluate(() => {
-    const ctx = document.getElementById("ctx");
-    const box = ctx.getBoundingClientRect();
-    return { bottom: box.bottom, height: innerHeight, scrolls: ctx.scrollHeight > ctx.clientHeight };
-  });
-  assert.ok(fit.bottom <= fit.height, JSON.stringify(fit));
-  // The last row is reached by scrolling the menu, and it works from there.
-  await page.mouse.move(360, 120);
-  await page.mouse.wheel(0, 600);
-  await page.waitForFunction(() => {
-    const ctx = document.getElementById("ctx");
-    const quit = [...ctx.querySelectorAll("button")].at(-1).getBoundingClientRect();
-    return quit.bottom <= ctx.getBoundingClientRect().bottom + 0.5;
-  });
-  const quit = await page.evaluate(() => [...document.querySelectorAll("#ctx button")].at(-1).getBoundingClientRect().toJSON());
-  await page.mouse.click(quit.x + quit.width / 2, quit.y + quit.height / 2);
-  assert.equal((await host.invokes("quit_app")).length, 1);
+test("right-click menu opens whole inside the window where the room under the pill is short; only a lower window scrolls it", async () => {
+  const every = { storage: { "zarvel.settings": JSON.stringify({ features: { calc: true, reminders: true } }) } };
+  const cases = [
+    // what, page options, tab to open first (none: the resting pill), rows, whether the menu scrolls
+    ["every row under the resting pill", every, null, 13, false],
+    ["the open panel", {}, "notes", 11, false],
+    ["a window lower than the menu", { ...every, viewport: { width: 720, height: 300 } }, null, 13, true],
+  ];
+  for (const [what, opts, tab, count, scrolls] of cases) {
+    const { page, host, context } = await openMain(fx, opts);
+    await host.emit("env", { admin: false, tray: true });
+    if (tab) {
+      await page.evaluate(async (t) => (await import("/js/island.js")).expand(t), tab);
+      await transitionsDone(page);
+    }
+    await page.mouse.click(360, tab ? 200 : 16, { button: "right" });
+    // With the tray icon shown, a pause can be resumed there: it is offered.
+    const rows = (await menu(page)).rows;
+    assert.deepEqual([rows.length, ...rows.slice(-4)], [count, "—", "Pause notch (resume from tray)", "Reload view", "Quit"], what);
+    await transitionsDone(page);
+    const fit = await page.evaluate(() => {
+      const ctx = document.getElementById("ctx");
+      const box = ctx.getBoundingClientRect();
+      return { top: box.top, bottom: box.bottom, height: innerHeight, scrolls: ctx.scrollHeight > ctx.clientHeight };
+    });
+    assert.ok(fit.top >= 8 && fit.bottom <= fit.height - 8 && fit.scrolls === scrolls, `${what}: ${JSON.stringify(fit)}`);
+    // The last row is in view, at once or once the menu is scrolled, and it works from there.
+    await page.mouse.move(360, fit.top + 40);
+    await page.mouse.wheel(0, 600);
+    await page.waitForFunction(() => {
+      const ctx = document.getElementById("ctx");
+      const quit = [...ctx.querySelectorAll("button")].at(-1).getBoundingClientRect();
+      return quit.bottom <= ctx.getBoundingClientRect().bottom + 0.5;
+    });
+    const quit = await page.evaluate(() => [...document.querySelectorAll("#ctx button")].at(-1).getBoundingClientRect().toJSON());
+    await page.mouse.click(quit.x + quit.width / 2, quit.y + quit.height / 2);
+    assert.equal((await host.invokes("quit_app")).length, 1, what);
+    await context.close();
+  }
 });
 
 test("right-click menu closes 350 ms after the pointer leaves, unless it came back", async () => {

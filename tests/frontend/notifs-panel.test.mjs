@@ -86,3 +86,27 @@ test("opening the panel clears the unread count; only the newest 40 are listed",
   assert.equal(list.length, 40);
   assert.deepEqual([list[0].title, list[39].title], ["T45", "T6"]);
 });
+
+test("a notification's picture shows whole in its badge, as on its card", async () => {
+  const { page, host } = await openMain(fx);
+  // Larger than the badge, as the desktop's pictures are: a crop would show only its top-left part.
+  const picture = await page.evaluate(() => {
+    const c = document.createElement("canvas");
+    c.width = c.height = 96;
+    c.getContext("2d").fillRect(0, 0, 96, 96);
+    return c.toDataURL("image/png");
+  });
+  await host.emit("notif", { id: 1, app: "Chat", title: "Hi", body: "there", icon: picture });
+  const cases = [
+    ["the card", "#island .act .act-icon", async () => {}],
+    ["the Notifications tab", ".panel-notifs .notif-badge", () => open(page)],
+  ];
+  for (const [where, box, show] of cases) {
+    await show();
+    const img = `${box} img.app-logo`;
+    await page.waitForFunction((sel) => document.querySelector(sel)?.complete && document.querySelector(sel).naturalWidth > 0, img);
+    const [b, i] = await page.evaluate(([bs, is]) => [bs, is].map((s) => document.querySelector(s).getBoundingClientRect().toJSON()), [box, img]);
+    const inside = i.left >= b.left && i.top >= b.top && i.right <= b.right && i.bottom <= b.bottom;
+    assert.ok(inside && i.width >= b.width / 2, `${where}: picture ${JSON.stringify(i)} in box ${JSON.stringify(b)}`);
+  }
+});

@@ -1,10 +1,11 @@
 // The panel life cycle: which hooks run when the tab changes and the island expands or
-// collapses, the tick cadence, a failing mount, and the example panel.
+// collapses, the tick cadence, a failing mount, the example panel, and parts hidden in every panel.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
 import { openMain, run } from "./main.helpers.mjs";
+import { PANEL_REGISTRY } from "../../frontend/js/panels/registry.js";
 
 const fx = frontend();
 
@@ -129,4 +130,51 @@ test("the example panel shows its greeting and then the processor load from each
     return [before, root.querySelector(".panel-title").textContent, example.id];
   });
   assert.deepEqual(texts, ["Hello from a new panel!Edit js/panels/_template.js", "CPU 42%", "contoh"]);
+});
+
+// Every panel switched on, the island open: the page, the host, and a sweep that makes each panel
+// current in turn and keeps what `read` finds in it (a list; empty lists are left out).
+async function everyPanel() {
+  const ids = PANEL_REGISTRY.map((p) => p.id);
+  const features = Object.fromEntries(ids.map((id) => [id, true]));
+  const env = await openMain(fx, { storage: { "zarvel.settings": JSON.stringify({ settingsVersion: 3, features }) } });
+  await islandDo(env.page, "expand");
+  const sweep = async (read) => {
+    const found = {};
+    for (const id of ids) {
+      await tabs(env.page, "openTab", id);
+      await env.page.waitForSelector(`#island .panel-${id}.on`);
+      // The panel before fades out while this one comes in: each panel is read while it is current.
+      const list = await env.page.$eval(`#island .panel-${id}`, read);
+      if (list.length) found[id] = list;
+    }
+    return found;
+  };
+  return { ...env, sweep };
+}
+
+test("an element marked hidden has no box, in every panel, whatever the panel's own display rules", async () => {
+  // Nothing playing, no backlight and empty lists: the states in which panels hide their parts.
+  const { sweep } = await everyPanel();
+  const shown = await sweep((panel) =>
+    [...panel.querySelectorAll("[hidden]")].filter((el) => el.getClientRects().length > 0).map((el) => el.className || el.tagName),
+  );
+  assert.deepEqual(shown, {});
+});
+
+test("the texts and tooltips of every panel say Linux things", async () => {
+  const { page, host, sweep } = await everyPanel();
+  const picture = await page.evaluate(() => {
+    const c = document.createElement("canvas");
+    c.width = c.height = 8;
+    return c.toDataURL("image/png");
+  });
+  await host.emit("clip-image", { id: 1, thumb: picture, w: 8, h: 8 });
+  const windowsWords = await sweep((panel) => {
+    const WINDOWS = /\bPC\b|\b[Tt]askbar\b|\bExplorer\b|\bWindows\b|Apple Music|\.exe\b|\\/;
+    const texts = [...panel.querySelectorAll("[title], [placeholder]")].flatMap((el) => [el.title, el.placeholder ?? ""]);
+    for (const walk = document.createTreeWalker(panel, NodeFilter.SHOW_TEXT); walk.nextNode(); ) texts.push(walk.currentNode.data);
+    return texts.filter((t) => WINDOWS.test(t));
+  });
+  assert.deepEqual(windowsWords, {});
 });

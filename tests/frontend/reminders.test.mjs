@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run, fadesIn } from "./main.helpers.mjs";
+import { openMain, run, fadesIn, transitionsDone } from "./main.helpers.mjs";
 
 const fx = frontend();
 const NOW = Date.parse("2026-03-04T10:00:00");
@@ -111,4 +111,45 @@ test("the hour and minute lists are wide enough for their values: nothing scroll
     await part.click();
   }
   assert.deepEqual(lists, [{ values: 24, sideways: false }, { values: 60, sideways: false }]);
+});
+
+test("the date picker lays out its month buttons, weekday letters and chips, and reaches the next month", async () => {
+  const { page } = await openReminders();
+  await transitionsDone(page);
+  await page.click(".panel-reminders .dp");
+  await run(page, 20); // the popup grows in from the next frame
+  await transitionsDone(page);
+  // Rows of the calendar whose parts stand side by side, left to right, each with a box.
+  const cases = [
+    ["month buttons around the title", ".cal-head > *", 3],
+    ["weekday letters", ".cal-week > *", 7],
+    ["chips", ".cal-chips > *", 3],
+  ];
+  for (const [what, sel, count] of cases) {
+    const boxes = await page.$$eval(`.dd-menu.cal ${sel}`, (els) => els.map((e) => e.getBoundingClientRect().toJSON()));
+    assert.equal(boxes.length, count, what);
+    for (const [i, b] of boxes.entries()) {
+      assert.ok(b.width >= 8 && b.height >= 8, `${what} ${i}: ${JSON.stringify(b)}`);
+      if (i > 0) {
+        const a = boxes[i - 1];
+        assert.ok(a.right <= b.left && Math.abs(a.top + a.height / 2 - (b.top + b.height / 2)) < 1, `${what} ${i - 1}, ${i}: ${JSON.stringify([a, b])}`);
+      }
+    }
+  }
+  // Each letter heads its column of days.
+  const columns = await page.evaluate(() => {
+    const mid = (e) => { const r = e.getBoundingClientRect(); return Math.round(r.left + r.width / 2); };
+    return [[...document.querySelectorAll(".cal-week > *")].map(mid), [...document.querySelectorAll(".cal-d")].slice(0, 7).map(mid)];
+  });
+  assert.deepEqual(columns[0], columns[1]);
+
+  await page.click(".dd-menu.cal .cal-nav.next");
+  assert.equal(await page.textContent(".dd-menu.cal .cal-title"), "April 2026");
+  await page.click(".dd-menu.cal .cal-nav.prev");
+  await page.click(".dd-menu.cal .cal-nav.prev");
+  assert.equal(await page.textContent(".dd-menu.cal .cal-title"), "February 2026");
+  await page.click(".dd-menu.cal .cal-nav.next");
+  await page.click(".dd-menu.cal .cal-nav.next");
+  await page.getByRole("button", { name: "15", exact: true }).click();
+  assert.equal(await page.textContent(".panel-reminders .dp"), "Wed, Apr 15");
 });

@@ -21,13 +21,16 @@ export const DEFAULT_APPS = Object.freeze([
   { id: "d7", name: "Lock", target: "zarvel:lock", glyph: "lock", color: "#636366" },
 ].map(Object.freeze));
 
+// Keyed by what the host reports as the app in front: the file name of the window's program
+// without its last extension ("soffice" for soffice.bin), as Linux names them.
 const PRETTY = new Map([
-  ["code", "VS Code"], ["msedge", "Edge"], ["chrome", "Chrome"], ["firefox", "Firefox"], ["winword", "Word"],
-  ["excel", "Excel"], ["powerpnt", "PowerPoint"], ["outlook", "Outlook"], ["ms-teams", "Teams"],
-  ["applicationframehost", "Windows app"], ["windowsterminal", "Terminal"], ["obs64", "OBS Studio"],
-  ["steamwebhelper", "Steam"], ["spotify", "Spotify"], ["discord", "Discord"], ["whatsapp", "WhatsApp"],
-  ["telegram", "Telegram"], ["notepad", "Notepad"], ["devenv", "Visual Studio"], ["idea64", "IntelliJ IDEA"],
-  ["photoshop", "Photoshop"], ["figma", "Figma"], ["brave", "Brave"], ["opera", "Opera"],
+  ["code", "VS Code"], ["msedge", "Edge"], ["chrome", "Chrome"], ["firefox", "Firefox"], ["firefox-esr", "Firefox"],
+  ["soffice", "LibreOffice"], ["teams-for-linux", "Teams"], ["gnome-terminal-server", "Terminal"], ["kgx", "Console"],
+  ["nautilus", "Files"], ["gnome-text-editor", "Text Editor"], ["gedit", "Text Editor"],
+  ["gnome-system-monitor", "System Monitor"], ["gnome-control-center", "Settings"], ["gnome-calculator", "Calculator"],
+  ["obs", "OBS Studio"], ["steamwebhelper", "Steam"], ["spotify", "Spotify"], ["discord", "Discord"],
+  ["telegram", "Telegram"], ["telegram-desktop", "Telegram"], ["vlc", "VLC"], ["idea", "IntelliJ IDEA"],
+  ["gimp-2", "GIMP"], ["brave", "Brave"], ["opera", "Opera"],
 ]);
 
 /** A display name for a process base name. */

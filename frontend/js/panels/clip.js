@@ -290,7 +290,7 @@ export default {
         timeTag,
         h("div.act-btns", null, [
           h("button.icon-btn.sm", {
-            title: "Save as PNG (Pictures\\zarvel notch)",
+            title: "Save as PNG (Pictures/zarvel notch)",
             html: icon("save"),
             onclick: (e) => {
               e.stopPropagation();

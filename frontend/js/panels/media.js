@@ -89,7 +89,7 @@ export default {
     ]);
     this.info = h("div.media-info", null, [this.titleEl, this.artistEl, this.appEl, this.progress, controls]);
     this.grid = h("div.media", null, [this.art, this.lyrBox, this.info]);
-    this.empty = emptyState("music", "Nothing playing", "Play something in Spotify, YouTube, Apple Music, VLC, and more.", "media-empty");
+    this.empty = emptyState("music", "Nothing playing", "Play something in Spotify, YouTube, VLC, Rhythmbox, and more.", "media-empty");
     this.empty.hidden = true;
     root.append(this.grid, this.empty);
 

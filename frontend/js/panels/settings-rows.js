@@ -85,7 +85,7 @@ export const GROUPS = [
       }),
       toggle("appHotkeys", "Quick Launch hotkeys", "Ctrl + Alt + 1…9 opens your first 9 shortcuts (may clash with AltGr keyboard layouts)"),
       select("scrollAction", "Scroll on notch", { widget: "Switch idle widget", volume: "Change volume" }),
-      toggle("alwaysOnTop", "Always on top", "Keep the notch above every window, including the taskbar"),
+      toggle("alwaysOnTop", "Always on top", "Keep the notch above every window, including the desktop's panels and docks"),
       select(
         "tuck", "Over maximized windows",
         { near: "Tuck away when the cursor comes near", always: "Stay tucked (open from the top edge)", off: "Do nothing" },

@@ -121,7 +121,7 @@ export default {
     const sum = rows.reduce((a, [, secs]) => a + secs, 0);
     this.total.textContent = sum > 0 ? fmtDuration(sum) + " total" : "";
     if (!rows.length) {
-      this.list.replaceChildren(emptyState("stats", "No data yet", "Keep using your PC — time spent in each app shows up here."));
+      this.list.replaceChildren(emptyState("stats", "No data yet", "Keep using your computer — time spent in each app shows up here."));
     } else {
       const shown = rows.slice(0, SHOWN_ROWS);
       const top = shown[0][1];
