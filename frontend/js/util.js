@@ -302,17 +302,20 @@ export function setStyleProperty(el, name, value) {
 
 // ---- app names -----------------------------------------------------------------
 
+// Keyed by the file name of the program using the microphone or camera, as
+// the host reports it.
 export const APP_NAMES = new Map([
-  ["immersivecontrolpanel", "Settings"], ["systemsettings", "Settings"],
-  ["windowscamera", "Camera"],
-  ["windowssoundrecorder", "Sound Recorder"], ["soundrecorder", "Sound Recorder"],
-  ["msteams", "Teams"], ["ms-teams", "Teams"], ["teams", "Teams"],
-  ["zoom", "Zoom"], ["discord", "Discord"], ["chrome", "Chrome"],
-  ["msedge", "Edge"], ["msedgewebview2", "Edge"],
-  ["firefox", "Firefox"], ["brave", "Brave"], ["opera", "Opera"],
-  ["obs64", "OBS Studio"], ["obs32", "OBS Studio"],
-  ["whatsapp", "WhatsApp"], ["whatsappdesktop", "WhatsApp"],
-  ["telegram", "Telegram"], ["skype", "Skype"], ["slack", "Slack"],
+  ["gnome-control-center", "Settings"], ["systemsettings", "Settings"],
+  ["cheese", "Camera"], ["snapshot", "Camera"], ["guvcview", "Camera"],
+  ["gnome-sound-recorder", "Sound Recorder"], ["audacity", "Audacity"],
+  ["teams", "Teams"], ["teams-for-linux", "Teams"],
+  ["zoom", "Zoom"], ["discord", "Discord"], ["chrome", "Chrome"], ["chromium", "Chromium"],
+  ["msedge", "Edge"],
+  ["firefox", "Firefox"], ["firefox-esr", "Firefox"], ["brave", "Brave"], ["opera", "Opera"],
+  ["obs", "OBS Studio"],
+  ["whatsapp", "WhatsApp"], ["whatsapp-for-linux", "WhatsApp"],
+  ["telegram", "Telegram"], ["telegram-desktop", "Telegram"], ["signal-desktop", "Signal"],
+  ["skypeforlinux", "Skype"], ["slack", "Slack"],
   ["webex", "Webex"], ["ciscocollabhost", "Webex"],
 ]);
 

@@ -217,15 +217,15 @@ describe("debounce and throttle", () => {
 describe("app names", () => {
   test("friendlyApp", () => {
     const cases = [
-      ["ms-teams", "Teams"], ["MSEdge", "Edge"], ["  obs64 ", "OBS Studio"], ["WhatsAppDesktop", "WhatsApp"],
-      ["WindowsTerminal", "Windows Terminal"], ["my_app_name", "My app name"], ["__x__y", "X y"],
+      ["teams-for-linux", "Teams"], ["MSEdge", "Edge"], ["  obs ", "OBS Studio"], ["firefox-esr", "Firefox"],
+      ["telegram-desktop", "Telegram"], ["CiscoCollabHost", "Webex"], ["my_app_name", "My app name"], ["__x__y", "X y"],
       ["", ""], [null, ""], ["constructor", "Constructor"], ["Code", "Code"], ["iTunes", "I Tunes"],
     ];
     for (const [raw, name] of cases) assert.equal(friendlyApp(raw), name, `friendlyApp(${raw})`);
   });
 
   test("friendlyApps drops empties and duplicates, keeping the first", () => {
-    assert.deepEqual(friendlyApps(["teams", "ms-teams", "", "zoom", "  ", "msteams"]), ["Teams", "Zoom"]);
+    assert.deepEqual(friendlyApps(["teams", "teams-for-linux", "", "zoom", "  ", "Teams"]), ["Teams", "Zoom"]);
     assert.deepEqual(friendlyApps(undefined), []);
   });
 
