@@ -19,6 +19,12 @@ void set_log_folder(Files* files, const std::string& folder) {
   g_path = join_path(folder, kLogFileName);
 }
 
+std::optional<std::string> log_file_path() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (g_files == nullptr) return std::nullopt;
+  return g_path;
+}
+
 void append_log_line(const std::string& message) {
   Files* files;
   std::string path;

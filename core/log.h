@@ -7,6 +7,7 @@
 // before `set_log_folder`.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -20,5 +21,8 @@ void append_log_line(const std::string& message);
 // From now on lines go to kLogFileName in `folder`, written through `files`,
 // which must outlive every later line; nowhere when `files` is null.
 void set_log_folder(Files* files, const std::string& folder);
+
+// The file lines go to now; nothing while they go nowhere.
+std::optional<std::string> log_file_path();
 
 }  // namespace zarvel

@@ -33,8 +33,12 @@ struct DesktopToast {
 class NotificationSource {
  public:
   virtual ~NotificationSource() = default;
-  // Starts listening; fails when no listener can be had.
+  // Starts listening, or, after the listener was lost, listens anew with
+  // an empty list; fails when no listener can be had.
   virtual Status open() = 0;
+  // Fine while the listener hears; once it has stopped hearing for good
+  // (its bus went away), the reason, until `open` listens again.
+  virtual Status listening() = 0;
   // Asks for the right to read other programs' notifications; true when
   // granted.
   virtual Result<bool> request_access() = 0;

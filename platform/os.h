@@ -1,6 +1,7 @@
 // The operating system facts and file operations that start-up needs: the
-// running executable, the temporary folder, environment variables, and
-// existence checks and deletions of files and folders.
+// running executable, the temporary folder, environment variables,
+// existence checks and deletions of files and folders, and the standard
+// error stream.
 //
 // Safe from any thread. Tests use `FakeOs` (platform/fake/fake_os.h).
 #pragma once
@@ -26,6 +27,10 @@ class Os {
   virtual Status remove_file(const std::string& path) = 0;
   // Deletes a folder with everything in it; fails with the system's error text.
   virtual Status remove_tree(const std::string& path) = 0;
+  // Writes `line` and a line feed to the standard error stream, where
+  // whoever started the program (a terminal, a script, the session) reads
+  // it; a line that cannot be written is lost.
+  virtual void write_error_line(const std::string& line) = 0;
 };
 
 }  // namespace zarvel

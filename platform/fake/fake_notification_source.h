@@ -1,5 +1,6 @@
-// A notification source for tests: a scripted list, logos by app id, and
-// failures of each step on request.
+// A notification source for tests: a scripted list, logos by app id,
+// failures of each step on request, and a listener lost until it opens
+// again.
 //
 // Not thread-safe: the test thread drives the worker's poll itself.
 #pragma once
@@ -16,6 +17,8 @@ namespace zarvel {
 class FakeNotificationSource : public NotificationSource {
  public:
   std::optional<std::string> open_error;
+  std::optional<std::string> lost;  // why the listener stopped hearing
+  int opens = 0;
   Result<bool> access = true;
   Result<bool> status = true;
   bool list_fails = false;
@@ -24,7 +27,13 @@ class FakeNotificationSource : public NotificationSource {
   int logo_reads = 0;
 
   Status open() override {
+    ++opens;
     if (open_error) return Error{*open_error};
+    lost.reset();
+    return Status::Ok();
+  }
+  Status listening() override {
+    if (lost) return Error{*lost};
     return Status::Ok();
   }
   Result<bool> request_access() override { return access; }

@@ -24,6 +24,7 @@ class FakeOs : public Os {
   // Paths whose deletion fails this many more times ("busy").
   std::map<std::string, int> busy;
   std::vector<std::string> removals;  // every remove_* call, in order
+  std::vector<std::string> error_lines;  // written to the standard error stream
 
   Result<std::string> executable_path() override {
     std::lock_guard<std::mutex> lock(mu);
@@ -45,6 +46,10 @@ class FakeOs : public Os {
     return paths.count(path) > 0;
   }
   Status remove_file(const std::string& path) override { return remove(path); }
+  void write_error_line(const std::string& line) override {
+    std::lock_guard<std::mutex> lock(mu);
+    error_lines.push_back(line);
+  }
   Status remove_tree(const std::string& path) override {
     Status s = remove(path);
     if (!s.ok()) return s;

@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace zarvel {
 
 // `read -t` on a pipe that nobody writes is bash's sleep without starting a
@@ -91,15 +89,14 @@ Result<StartedReader> BacklightReaderLauncher::start(uint32_t parent_pid) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  ChildSpawnAttributes attr;
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, attr.get(), argv.data(), environ);
+  Result<pid_t> spawned = spawn_child(argv.data(), &actions, false);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  if (rc != 0) {
+  if (!spawned.ok()) {
     close(fds[0]);
-    return Error{errno_text(rc)};
+    return Error{spawned.error()};
   }
+  const pid_t pid = spawned.value();
   auto state = std::make_shared<ChildState>();
   reap_later(pid, [state] {
     std::lock_guard<std::mutex> lock(state->mu);

@@ -56,6 +56,17 @@ class LinuxOs : public Os {
     if (ec) return Error{ec.message()};
     return Status::Ok();
   }
+
+  void write_error_line(const std::string& line) override {
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
 };
 
 }  // namespace

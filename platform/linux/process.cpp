@@ -1,7 +1,6 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/process.h"
 
-#include "platform/errno_text.h"
 #include "platform/linux/spawn.h"
 
 #include <fcntl.h>
@@ -15,8 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace zarvel {
 namespace {
@@ -75,11 +72,8 @@ class PosixSpawnLauncher : public ProcessLauncher {
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    ChildSpawnAttributes attr;
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, request.program.c_str(), &actions, attr.get(), argv.data(), environ);
+    Result<pid_t> pid = spawn_child(argv.data(), &actions, true);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return Error{errno_text(rc)};
     return pid;
   }
 };

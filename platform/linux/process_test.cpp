@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "platform/fake/test_files.h"
@@ -45,6 +48,29 @@ TEST(ProcessLauncher, run_and_wait_answers_the_exit_code_or_nothing_while_the_ch
   EXPECT_EQ(running.value(), std::nullopt);
 
   EXPECT_FALSE(linux_launcher->run_and_wait({"/nonexistent/zarvel-no-such-program", {}, true}, milliseconds(20)).ok());
+}
+
+TEST(ProcessLauncher, a_child_gets_stdin_stdout_and_stderr_only) {
+  TempDir dir;
+  // Held as libraries hold theirs: without close-on-exec.
+  const int held = ::open(dir.path().c_str(), O_RDONLY);
+  ASSERT_GT(held, STDERR_FILENO);
+  const std::string listing = (dir.path() / "fds").string();
+  // The shell's own descriptors, listed by a child of its own so that
+  // neither the listing's descriptor nor a redirection's counts.
+  const std::string list_fds = "find /proc/$$/fd -mindepth 1 -fprintf \"$0\" '%f\\n'; exit";
+  Result<std::optional<int>> ran =
+      linux_launcher->run_and_wait({"sh", {"-c", list_fds, listing}, true}, std::chrono::minutes(1));
+  ::close(held);
+  ASSERT_TRUE(ran.ok());
+  ASSERT_EQ(ran.value(), 0);
+  std::istringstream fds(read_file_bytes(listing));
+  int fd = 0, count = 0;
+  while (fds >> fd) {
+    EXPECT_LE(fd, STDERR_FILENO) << "inherited descriptor " << fd;
+    ++count;
+  }
+  EXPECT_GE(count, 2) << "stdout and stderr at least";
 }
 
 }  // namespace

@@ -2,24 +2,55 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 #include <thread>
 
+#include "platform/errno_text.h"
+
+extern char** environ;
+
 namespace zarvel {
+namespace {
 
-ChildSpawnAttributes::ChildSpawnAttributes() {
-  posix_spawnattr_init(&attr_);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr_, &all);
-  posix_spawnattr_setsigmask(&attr_, &none);
-  posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+class ChildSpawnAttributes {
+ public:
+  ChildSpawnAttributes() {
+    posix_spawnattr_init(&attr_);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr_, &all);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~ChildSpawnAttributes() { posix_spawnattr_destroy(&attr_); }
+  ChildSpawnAttributes(const ChildSpawnAttributes&) = delete;
+  ChildSpawnAttributes& operator=(const ChildSpawnAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
+
+}  // namespace
+
+Result<pid_t> spawn_child(char* const argv[], posix_spawn_file_actions_t* actions, bool search_path) {
+  // Closed in the child rather than opened close-on-exec here: libraries in
+  // this process open theirs without it (the random device, the sound
+  // server's shared memory, the sockets of web requests under way), and an
+  // app started from the island would keep them for as long as it runs.
+  int rc = posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+  if (rc != 0) return Error{errno_text(rc)};
+  ChildSpawnAttributes attr;
+  pid_t pid = 0;
+  rc = search_path ? posix_spawnp(&pid, argv[0], actions, attr.get(), argv, environ)
+                   : posix_spawn(&pid, argv[0], actions, attr.get(), argv, environ);
+  if (rc != 0) return Error{errno_text(rc)};
+  return pid;
 }
-
-ChildSpawnAttributes::~ChildSpawnAttributes() { posix_spawnattr_destroy(&attr_); }
 
 void reap_later(pid_t pid, std::function<void()> on_exit) {
   try {

@@ -1,6 +1,7 @@
 // What every child process of ours shares: it starts with default signal
 // handling and an empty signal mask, not whatever this process (GTK, WebKit)
-// changed; and its exit status is collected so that no zombie stays.
+// changed; it gets stdin, stdout and stderr only, never the descriptors this
+// process holds; and its exit status is collected so that no zombie stays.
 //
 // Safe from any thread.
 #pragma once
@@ -10,19 +11,16 @@
 
 #include <functional>
 
+#include "platform/result.h"
+
 namespace zarvel {
 
-class ChildSpawnAttributes {
- public:
-  ChildSpawnAttributes();
-  ~ChildSpawnAttributes();
-  ChildSpawnAttributes(const ChildSpawnAttributes&) = delete;
-  ChildSpawnAttributes& operator=(const ChildSpawnAttributes&) = delete;
-  const posix_spawnattr_t* get() const { return &attr_; }
-
- private:
-  posix_spawnattr_t attr_;
-};
+// Starts `argv[0]` (looked up on PATH when `search_path`) with `argv` and
+// this process's environment. `actions` sets up descriptors 0 to 2 (the
+// null device, a pipe end); every descriptor above them is then closed in
+// the child. Fails with the system's text, also when the program cannot be
+// run.
+Result<pid_t> spawn_child(char* const argv[], posix_spawn_file_actions_t* actions, bool search_path);
 
 // Waits for the child on a thread of its own, then runs `on_exit` (if any).
 // Without a thread the child is left a zombie after it ends.
