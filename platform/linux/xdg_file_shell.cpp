@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/errno_text.h"
+#include "platform/linux/dbus_bus.h"
 #include "platform/thread.h"
 
 namespace zarvel {
@@ -66,18 +67,18 @@ void XdgFileShell::reveal_now(const std::string& path) {
   (void)spawn_opener(launcher_, fs::path(abs).parent_path().string());
 }
 
+// A connection of its own: GLib's shared one ends the whole process when the
+// session bus goes away.
 Status file_manager_show_items(const std::string& file_uri) {
+  Result<GDBusConnection*> opened = open_private_bus(G_BUS_TYPE_SESSION);
+  if (!opened.ok()) return Error{opened.error()};
+  GDBusConnection* bus = opened.value();
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    std::string text = error ? error->message : "no session bus";
-    g_clear_error(&error);
-    return Error{text};
-  }
   const gchar* uris[] = {file_uri.c_str(), nullptr};
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
       "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 30'000, nullptr, &error);
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
   g_object_unref(bus);
   if (!reply) {
     std::string text = error ? error->message : "no file manager";
