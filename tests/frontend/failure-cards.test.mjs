@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, cards } from "./main.helpers.mjs";
+import { openMain, cards, transitionsDone } from "./main.helpers.mjs";
 
 const fx = frontend();
 
@@ -26,6 +26,8 @@ const drawn = (page) =>
 
 async function dragTileOut(page) {
   await islandDo(page, "expand", "shelf");
+  // The panel grows on real time: the tile is where the pointer goes only once it has.
+  await transitionsDone(page);
   const box = await page.locator(".panel-shelf .file").first().boundingBox();
   await page.mouse.move(box.x + 30, box.y + 30);
   await page.mouse.down();
