@@ -1,6 +1,7 @@
 // The cards of failed actions on the real page with the fake host: each failure, wherever it is
 // started, shows once, under the title of the action that failed, with the host's own text and the
-// "x" drawing, and leaves no unhandled rejection behind.
+// "x" drawing, and leaves no unhandled rejection behind. Whatever opens a link, a file or a
+// program fails in one way, also when the host tells of the failure only after it answered.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -23,6 +24,8 @@ const drawn = (page) =>
       sub: act.querySelector(".act-sub")?.textContent ?? null,
     };
   });
+
+const openPanel = (page, id) => islandDo(page, "expand", id);
 
 async function dragTileOut(page) {
   await islandDo(page, "expand", "shelf");
@@ -95,6 +98,60 @@ const CASES = [
     want: ["shelf-err", "Couldn't add to Shelf", "no such file"],
   },
   {
+    name: "a Quick Launch shortcut",
+    rules: { launch_app: { error: 'xdg-open failed (exit code 4) to open "https://example.org/docs/getting-started"' } },
+    act: (page) => page.evaluate(async () =>
+      (await import("/js/panels/apps.js")).launchApp({ name: "Docs", target: "https://example.org/docs/getting-started" })),
+    want: ["launch", "Couldn't open Docs", 'xdg-open failed (exit code 4) to open "https://example.org/docs/getting-started"'],
+  },
+  {
+    name: "Join Discord in Settings",
+    rules: { open_url: { error: "couldn't open the link (error 31)" } },
+    act: async (page) => {
+      await openPanel(page, "settings");
+      await page.locator(".discord-btn").click();
+    },
+    want: ["launch", "Couldn't open Discord", "couldn't open the link (error 31)"],
+  },
+  {
+    name: "the download card's Open",
+    rules: { open_path: { error: "No such file or directory" } },
+    act: async (page) => {
+      await page.evaluate(() => window.__fakeHost.emit("download-done", { name: "a.txt", path: "/x/a.txt" }));
+      await page.evaluate(() => document.querySelector('#island .act [data-act="open"]').click());
+    },
+    want: ["launch", "Couldn't open a.txt", "No such file or directory"],
+  },
+  {
+    name: "the saved image card's Open",
+    rules: { clip_save_image: { reply: "/x/a.png" }, open_path: { error: "No such file or directory" } },
+    act: async (page) => {
+      await page.evaluate(async () => (await import("/js/panels/clip.js")).default.saveImage({ id: 1, at: Date.now() }));
+      await page.evaluate(() => document.querySelector('#island .act [data-act="open"]').click());
+    },
+    want: ["launch", "Couldn't open a.png", "No such file or directory"],
+  },
+  {
+    name: "a shelf file opened with a double click, from the open panel",
+    rules: { file_info: { reply: [FILE] }, open_path: { error: "No such file or directory" } },
+    setup: (page) => page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.txt"])),
+    act: async (page) => {
+      await openPanel(page, "shelf");
+      await page.locator(".panel-shelf .file").first().dblclick();
+    },
+    want: ["launch", "Couldn't open a.txt", "No such file or directory"],
+  },
+  {
+    name: "a shelf file shown in its folder, from the open panel",
+    rules: { file_info: { reply: [FILE] }, reveal_path: { error: "No such file or directory" } },
+    setup: (page) => page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.txt"])),
+    act: async (page) => {
+      await openPanel(page, "shelf");
+      await page.locator(".panel-shelf .file").first().click({ button: "right" });
+    },
+    want: ["launch", "Couldn't open the folder of a.txt", "No such file or directory"],
+  },
+  {
     name: "meeting shortcut",
     rules: { meeting_action: { error: "meeting window not found" } },
     act: (page) => page.evaluate(async () => (await import("/js/panels/system.js")).meetingAction("Zoom", "end")),
@@ -113,6 +170,48 @@ test("a failed action shows one card with the x drawing, its own title and the h
       await page.waitForFunction((k) => window.__cards.some((x) => x.key === k), key);
       assert.deepEqual((await cards(page)).filter((x) => x.key === key).map((x) => [x.title, x.sub]), [[title, sub]]);
       assert.deepEqual(await drawn(page), { icon: "drawing", title, sub });
+      assert.deepEqual(errors, []);
+    });
+  }
+});
+
+// The host answers an open once its opener has had a few seconds; an opener that fails later is
+// told of by the event "open-failed", named by what the page asked to open.
+const LATE = [
+  {
+    name: "a Quick Launch link: its Opening card becomes the failure",
+    act: (page) => page.evaluate(async () =>
+      (await import("/js/panels/apps.js")).launchApp({ name: "Example", target: "https://example.org" })),
+    asked: "launch_app",
+    opened: "Opening Example",
+    target: "https://example.org",
+    want: ["launch", "Couldn't open Example"],
+  },
+  {
+    name: "Join Discord in Settings",
+    act: async (page) => {
+      await openPanel(page, "settings");
+      await page.locator(".discord-btn").click();
+    },
+    asked: "open_url",
+    target: "https://discord.gg/zarvel-notch",
+    want: ["launch", "Couldn't open Discord"],
+  },
+];
+
+test("a failure told after the host's answer shows the same card", async (t) => {
+  const error = 'xdg-open failed (exit code 4) to open "https://example.org"';
+  for (const c of LATE) {
+    await t.test(c.name, async () => {
+      const { page, host, errors } = await openMain(fx);
+      await page.evaluate(() => void (window.__cards.length = 0));
+      await c.act(page);
+      await page.waitForFunction((cmd) => window.__fakeHost.invokes().some((i) => i.cmd === cmd), c.asked);
+      if (c.opened) await page.waitForFunction((title) => window.__cards.some((x) => x.title === title), c.opened);
+      await host.emit("open-failed", { target: c.target, error });
+      const [key, title] = c.want;
+      await page.waitForFunction(([k, t]) => window.__cards.some((x) => x.key === k && x.title === t), [key, title]);
+      assert.deepEqual(await drawn(page), { icon: "drawing", title, sub: error });
       assert.deepEqual(errors, []);
     });
   }

@@ -8,6 +8,7 @@
 
 import { invoke, listen } from "../bridge.js";
 import { bus, load, save, settings, setSetting } from "../store.js";
+import { openOutside } from "../opening.js";
 
 export const UPDATE_FEED = "https://zarvel.dev/notch/update.json";
 export const DISCORD_INVITE = "https://discord.gg/zarvel-notch";
@@ -247,11 +248,11 @@ export function dismissUpdate() {
   if (update.latest) setSetting("updateDismissed", update.latest.version);
 }
 
-/** Opens a safe https link in the browser; anything else does nothing. */
-export function openLink(url) {
+/** Opens a safe https link in the browser, named `name` should that fail; anything else does nothing. */
+export function openLink(url, name) {
   const link = safeLink(url);
   if (!link) return;
-  invoke("open_url", { url: link }).catch((e) => console.error("openLink", e));
+  openOutside("open_url", { url: link }, name);
 }
 
 function onProgress(p) {
