@@ -1,6 +1,6 @@
 // The cards of failed actions on the real page with the fake host: each failure, wherever it is
-// started, shows once, under the title of the action that failed, with the host's own text and the
-// "x" drawing, and leaves no unhandled rejection behind. Whatever opens a link, a file or a
+// started, shows once, under the title of the action that failed, with the host's own text, whole,
+// and the "x" drawing, and leaves no unhandled rejection behind. Whatever opens a link, a file or a
 // program fails in one way, also when the host tells of the failure only after it answered.
 
 import { test } from "node:test";
@@ -13,15 +13,18 @@ const fx = frontend();
 const islandDo = (page, fn, arg) => page.evaluate(async ([f, a]) => (await import("/js/island.js"))[f](a), [fn, arg]);
 const FILE = { path: "/x/a.txt", name: "a.txt", ext: "txt", size: 9, is_dir: false, exists: true, thumb: null };
 
-// The island's current card as drawn: what the icon box holds and the text lines.
+// The island's current card as drawn: what the icon box holds, the text lines, and whether the
+// reason shows whole (cut off neither at the side nor below).
 const drawn = (page) =>
   page.evaluate(() => {
     const act = document.querySelector("#island .layer.activity .act");
     const box = act.querySelector(".act-icon");
+    const sub = act.querySelector(".act-sub");
     return {
       icon: box.querySelector("svg") ? "drawing" : box.textContent,
       title: act.querySelector(".act-title")?.textContent ?? null,
-      sub: act.querySelector(".act-sub")?.textContent ?? null,
+      sub: sub?.textContent ?? null,
+      whole: !sub || (sub.scrollWidth <= sub.clientWidth && sub.scrollHeight <= sub.clientHeight),
     };
   });
 
@@ -98,7 +101,7 @@ const CASES = [
     want: ["shelf-err", "Couldn't add to Shelf", "no such file"],
   },
   {
-    name: "a Quick Launch shortcut",
+    name: "a Quick Launch shortcut, with a reason longer than a line",
     rules: { launch_app: { error: 'xdg-open failed (exit code 4) to open "https://example.org/docs/getting-started"' } },
     act: (page) => page.evaluate(async () =>
       (await import("/js/panels/apps.js")).launchApp({ name: "Docs", target: "https://example.org/docs/getting-started" })),
@@ -169,7 +172,7 @@ test("a failed action shows one card with the x drawing, its own title and the h
       const [key, title, sub] = c.want;
       await page.waitForFunction((k) => window.__cards.some((x) => x.key === k), key);
       assert.deepEqual((await cards(page)).filter((x) => x.key === key).map((x) => [x.title, x.sub]), [[title, sub]]);
-      assert.deepEqual(await drawn(page), { icon: "drawing", title, sub });
+      assert.deepEqual(await drawn(page), { icon: "drawing", title, sub, whole: true });
       assert.deepEqual(errors, []);
     });
   }
@@ -211,7 +214,7 @@ test("a failure told after the host's answer shows the same card", async (t) => 
       await host.emit("open-failed", { target: c.target, error });
       const [key, title] = c.want;
       await page.waitForFunction(([k, t]) => window.__cards.some((x) => x.key === k && x.title === t), [key, title]);
-      assert.deepEqual(await drawn(page), { icon: "drawing", title, sub: error });
+      assert.deepEqual(await drawn(page), { icon: "drawing", title, sub: error, whole: true });
       assert.deepEqual(errors, []);
     });
   }
