@@ -150,6 +150,9 @@ export function friendlyError(e) {
   if (/status code 404/i.test(text)) return "update info not found (404), check the update address";
   const status = /status code (\d+)/i.exec(text);
   if (status) return "the update server answered " + status[1] + ", try again later";
+  // The host's failure kinds of a server that was reached, before the network words they may hold.
+  if (/untrusted certificate/i.test(text)) return "the update server's certificate is not trusted";
+  if (/insecure redirect/i.test(text)) return "the update server sent the download to an insecure http address";
   if (/dns|resolve|connection|network|timed out|timeout|failed to fetch|unreachable|refused|interrupted/i.test(text)) {
     return "can't reach the update server, check your internet";
   }
