@@ -118,6 +118,16 @@ Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& 
   });
 }
 
+// Tells the page that what it asked to open, `target` as it named it, failed
+// after the command had answered: a one-shot "open-failed".
+void emit_open_failed(const AppHandlePtr& app, const std::string& target, const std::string& error) {
+  OrderedJson payload;
+  payload["target"] = utf8_lossy(target);
+  payload["error"] = utf8_lossy(error);
+  std::string text;
+  if (dump_json(payload, &text)) (void)app->emit("open-failed", text);
+}
+
 // The host of an https link: after any "user@", before any ":port", "/",
 // "?" or "#".
 bool has_host(std::string_view url) {
@@ -128,13 +138,21 @@ bool has_host(std::string_view url) {
   return !authority.empty() && authority.front() != ':';
 }
 
+std::string link_failure_text(int error_number) {
+  return "couldn't open the link (error " + std::to_string(error_number) + ")";
+}
+
 Result<TaskBody> open_url_task(const PlatformServices& env, const Invoke& invoke) {
   auto url = arg_text(invoke, "url");
   if (!url.ok()) return Error{url.error()};
   std::string trimmed(trim_unicode_white_space(url.value()));
   if (!is_openable_https_url(trimmed)) return Error{kOnlyHttpsError};
-  return TaskBody([&env, url = std::move(trimmed)]() -> Result<OrderedJson> {
-    if (auto failure = env.links->open(url)) return Error{"couldn't open the link (error " + std::to_string(*failure) + ")"};
+  LinkOpener::LateFailure late;
+  if (AppHandlePtr app = invoke.app()) {
+    late = [app, asked = url.value()](int error_number) { emit_open_failed(app, asked, link_failure_text(error_number)); };
+  }
+  return TaskBody([&env, url = std::move(trimmed), late = std::move(late)]() -> Result<OrderedJson> {
+    if (auto failure = env.links->open(url, late)) return Error{link_failure_text(*failure)};
     return OrderedJson(nullptr);
   });
 }
@@ -144,8 +162,13 @@ Result<TaskBody> launch_app_task(const PlatformServices& env, const Invoke& invo
   if (!target.ok()) return Error{target.error()};
   auto args = arg_optional_text(invoke, "args");
   if (!args.ok()) return Error{args.error()};
-  return TaskBody([&env, target = std::move(target).value(), args = std::move(args).value()]() -> Result<OrderedJson> {
-    Status launched = launch_app(*env.apps, environment_of(*env.os), target, args);
+  LateLaunchError late;
+  if (AppHandlePtr app = invoke.app()) {
+    late = [app, asked = target.value()](const std::string& error) { emit_open_failed(app, asked, error); };
+  }
+  return TaskBody([&env, target = std::move(target).value(), args = std::move(args).value(),
+                   late = std::move(late)]() -> Result<OrderedJson> {
+    Status launched = launch_app(*env.apps, environment_of(*env.os), target, args, late);
     if (!launched.ok()) return Error{launched.error()};
     return OrderedJson(nullptr);
   });

@@ -56,15 +56,18 @@ class FakeAppCatalog : public AppCatalog {
   std::vector<CatalogApp> listed;
   std::vector<Launch> launches;
   std::optional<LaunchFailure> launch_failure;
+  std::vector<LateLaunchFailure> late;  // each launch's late listener, in order
   std::vector<std::string> found_targets;
 
   std::vector<CatalogApp> apps() override {
     std::lock_guard<std::mutex> lock(mu);
     return listed;
   }
-  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args) override {
+  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args,
+                                      LateLaunchFailure late_failure) override {
     std::lock_guard<std::mutex> lock(mu);
     launches.push_back({target, args});
+    late.push_back(std::move(late_failure));
     return launch_failure;
   }
   bool found(const std::string& target) override {
