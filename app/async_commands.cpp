@@ -118,16 +118,6 @@ Result<TaskBody> update_install_task(const PlatformServices& env, const Invoke& 
   });
 }
 
-// Tells the page that what it asked to open, `target` as it named it, failed
-// after the command had answered: a one-shot "open-failed".
-void emit_open_failed(const AppHandlePtr& app, const std::string& target, const std::string& error) {
-  OrderedJson payload;
-  payload["target"] = utf8_lossy(target);
-  payload["error"] = utf8_lossy(error);
-  std::string text;
-  if (dump_json(payload, &text)) (void)app->emit("open-failed", text);
-}
-
 // The host of an https link: after any "user@", before any ":port", "/",
 // "?" or "#".
 bool has_host(std::string_view url) {
@@ -148,8 +138,8 @@ Result<TaskBody> open_url_task(const PlatformServices& env, const Invoke& invoke
   std::string trimmed(trim_unicode_white_space(url.value()));
   if (!is_openable_https_url(trimmed)) return Error{kOnlyHttpsError};
   LinkOpener::LateFailure late;
-  if (AppHandlePtr app = invoke.app()) {
-    late = [app, asked = url.value()](int error_number) { emit_open_failed(app, asked, link_failure_text(error_number)); };
+  if (auto tell = open_failure_teller(invoke.app(), url.value())) {
+    late = [tell](int error_number) { tell(link_failure_text(error_number)); };
   }
   return TaskBody([&env, url = std::move(trimmed), late = std::move(late)]() -> Result<OrderedJson> {
     if (auto failure = env.links->open(url, late)) return Error{link_failure_text(*failure)};
@@ -162,10 +152,7 @@ Result<TaskBody> launch_app_task(const PlatformServices& env, const Invoke& invo
   if (!target.ok()) return Error{target.error()};
   auto args = arg_optional_text(invoke, "args");
   if (!args.ok()) return Error{args.error()};
-  LateLaunchError late;
-  if (AppHandlePtr app = invoke.app()) {
-    late = [app, asked = target.value()](const std::string& error) { emit_open_failed(app, asked, error); };
-  }
+  LateLaunchError late = open_failure_teller(invoke.app(), target.value());
   return TaskBody([&env, target = std::move(target).value(), args = std::move(args).value(),
                    late = std::move(late)]() -> Result<OrderedJson> {
     Status launched = launch_app(*env.apps, environment_of(*env.os), target, args, late);

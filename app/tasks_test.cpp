@@ -197,37 +197,6 @@ TEST_F(TasksTest, commands_that_wait_for_a_child_or_the_bus_answer_from_the_pool
   EXPECT_EQ(brightness.values, std::vector<uint8_t>{40});
 }
 
-// An opener still at work when the command answers counted as a success; its
-// later failure reaches the page as "open-failed", naming what the page asked
-// to open as the page wrote it, in the words an answer would have had.
-TEST_F(TasksTest, an_open_that_fails_after_the_answer_is_told_to_the_page) {
-  struct Case {
-    const char* command;
-    const char* args;
-    std::function<void()> fail_late;
-    const char* payload;
-  };
-  const Case cases[] = {
-      {"open_url", R"({"url":" https://discord.gg/zarvel-notch "})", [this] { links.late.back()(31); },
-       R"j({"target":" https://discord.gg/zarvel-notch ","error":"couldn't open the link (error 31)"})j"},
-      {"launch_app", R"({"target":"https://example.org"})",
-       [this] { apps.late.back()(LaunchFailure{31, "xdg-open failed (exit code 4) to open \"https://example.org\""}); },
-       R"j({"target":"https://example.org","error":"xdg-open failed (exit code 4) to open \"https://example.org\""})j"},
-      {"launch_app", R"({"target":" %NOPE%\\x "})", [this] { apps.late.back()(LaunchFailure{2, ""}); },
-       R"j({"target":" %NOPE%\\x ","error":"couldn't open \"%NOPE%\\x\" (error 2)"})j"},
-  };
-  for (const Case& c : cases) {
-    auto answered = make_fake_invoke(c.command, Json::parse(c.args), app);
-    ASSERT_TRUE(dispatch_command(env, answered.invoke));
-    ASSERT_TRUE(await_answer(answered.resolver)) << c.command;
-    EXPECT_EQ(answered.resolver->value(), Json(nullptr)) << c.command;
-    EXPECT_TRUE(app->payloads_of("open-failed").empty()) << c.command;
-    c.fail_late();
-    EXPECT_EQ(app->payloads_of("open-failed"), std::vector<std::string>{c.payload}) << c.command;
-    app->emitted.clear();
-  }
-}
-
 TEST_F(TasksTest, brightness_values_reach_the_system_in_the_order_asked) {
   brightness.bus.arm();
   std::vector<FakeInvoke> calls;

@@ -27,6 +27,17 @@ bool is_clutter(std::string_view lower_name) {
 
 }  // namespace
 
+std::function<void(const std::string& error)> open_failure_teller(const AppHandlePtr& app, const std::string& target) {
+  if (!app) return nullptr;
+  return [app, target](const std::string& error) {
+    OrderedJson payload;
+    payload["target"] = utf8_lossy(target);
+    payload["error"] = utf8_lossy(error);
+    std::string text;
+    if (dump_json(payload, &text)) (void)app->emit("open-failed", text);
+  };
+}
+
 std::vector<AppEntry> list_start_apps(AppCatalog& catalog) {
   struct Keyed {
     std::string lower;

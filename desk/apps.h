@@ -15,6 +15,7 @@
 
 #include "core/shell_icons.h"
 #include "platform/app_catalog.h"
+#include "platform/framework.h"
 #include "platform/json_fwd.h"
 #include "platform/result.h"
 #include "platform/shell_images.h"
@@ -36,6 +37,12 @@ OrderedJson app_entries_json(const std::vector<AppEntry>& apps);
 inline constexpr int32_t kDefaultAppIconSize = 64;
 IconList load_app_icons(ShellImageFactory& factory, const EnvLookup& env, const std::vector<std::string>& targets,
                         std::optional<int64_t> size);
+
+// Tells the page why opening `target` (what it asked to open, as it wrote it:
+// an app, a document, a link) failed after the command had answered, as the
+// one-shot event "open-failed" {target, error}. Empty without an application.
+// Safe from any thread.
+std::function<void(const std::string& error)> open_failure_teller(const AppHandlePtr& app, const std::string& target);
 
 inline constexpr const char* kEmptyShortcutError = "empty shortcut";
 // The error text of a start that failed after `launch_app` had answered.

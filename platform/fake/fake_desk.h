@@ -25,8 +25,15 @@ class FakeFileShell : public FileShell {
   std::vector<std::string> opened;
   std::vector<std::string> revealed;
   std::optional<std::string> fail_with;
+  std::vector<LateFailure> late;  // each open's late listener, in order
 
-  Status open(const std::string& path) override { return record(&opened, path); }
+  Status open(const std::string& path, LateFailure late_failure) override {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      late.push_back(std::move(late_failure));
+    }
+    return record(&opened, path);
+  }
   Status reveal(const std::string& path) override { return record(&revealed, path); }
 
  private:

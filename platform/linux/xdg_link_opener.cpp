@@ -25,7 +25,7 @@ std::optional<LaunchFailure> failure_of(int exit_code, const std::string& what) 
 }  // namespace
 
 std::optional<LaunchFailure> open_with_xdg_open(ProcessLauncher& launcher, const std::string& what,
-                                                LateLaunchFailure late) {
+                                                LateLaunchFailure late, std::chrono::milliseconds wait) {
   SpawnRequest request;
   request.program = "xdg-open";
   request.args = {what};
@@ -36,7 +36,7 @@ std::optional<LaunchFailure> open_with_xdg_open(ProcessLauncher& launcher, const
       if (auto failure = failure_of(exit_code, what)) late(*failure);
     };
   }
-  auto ran = launcher.run_and_wait(request, kOpenerTimeout, std::move(late_exit));
+  auto ran = launcher.run_and_wait(request, wait, std::move(late_exit));
   if (!ran.ok()) return LaunchFailure{kNoAssociation, "xdg-open could not be started: " + ran.error()};
   if (!ran.value()) return std::nullopt;
   return failure_of(*ran.value(), what);

@@ -17,7 +17,7 @@ namespace zarvel {
 // one takes two seconds to find it has nothing to use.
 inline constexpr std::chrono::milliseconds kOpenerTimeout{3000};
 
-// Hands `what` to xdg-open and waits up to kOpenerTimeout for its answer.
+// Hands `what` to xdg-open and waits up to `wait` for its answer.
 // xdg-open ends at once where it finds nothing to open `what` with, but where
 // it does it may stay as long as the app it started runs: still running then
 // counts as opened, and should it fail after that, `late` (unless empty) is
@@ -26,7 +26,8 @@ inline constexpr std::chrono::milliseconds kOpenerTimeout{3000};
 // app could open it") and, where xdg-open says more than the number, in
 // words: the same failure, whether it comes now or late.
 std::optional<LaunchFailure> open_with_xdg_open(ProcessLauncher& launcher, const std::string& what,
-                                                LateLaunchFailure late);
+                                                LateLaunchFailure late,
+                                                std::chrono::milliseconds wait = kOpenerTimeout);
 
 class XdgLinkOpener : public LinkOpener {
  public:

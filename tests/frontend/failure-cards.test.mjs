@@ -200,6 +200,16 @@ const LATE = [
     target: "https://discord.gg/zarvel-notch",
     want: ["launch", "Couldn't open Discord"],
   },
+  {
+    name: "the download card's Open",
+    act: async (page) => {
+      await page.evaluate(() => window.__fakeHost.emit("download-done", { name: "a.xyz", path: "/x/a.xyz" }));
+      await page.evaluate(() => document.querySelector('#island .act [data-act="open"]').click());
+    },
+    asked: "open_path",
+    target: "/x/a.xyz",
+    want: ["launch", "Couldn't open a.xyz"],
+  },
 ];
 
 test("a failure told after the host's answer shows the same card", async (t) => {
