@@ -129,13 +129,21 @@ bool has_host(std::string_view url) {
   return !authority.empty() && authority.front() != ':';
 }
 
+std::string link_failure_text(int error_number) {
+  return "couldn't open the link (error " + std::to_string(error_number) + ")";
+}
+
 Result<TaskBody> open_url_task(const PlatformServices& env, const Invoke& invoke) {
   auto url = arg_text(invoke, "url");
   if (!url.ok()) return Error{url.error()};
   std::string trimmed(trim_unicode_white_space(url.value()));
   if (!is_openable_https_url(trimmed)) return Error{kOnlyHttpsError};
-  return TaskBody([&env, url = std::move(trimmed)]() -> Result<OrderedJson> {
-    if (auto failure = env.links->open(url)) return Error{"couldn't open the link (error " + std::to_string(*failure) + ")"};
+  LinkOpener::LateFailure late;
+  if (auto tell = open_failure_teller(invoke.app(), url.value())) {
+    late = [tell](int error_number) { tell(link_failure_text(error_number)); };
+  }
+  return TaskBody([&env, url = std::move(trimmed), late = std::move(late)]() -> Result<OrderedJson> {
+    if (auto failure = env.links->open(url, late)) return Error{link_failure_text(*failure)};
     return OrderedJson(nullptr);
   });
 }
@@ -145,8 +153,10 @@ Result<TaskBody> launch_app_task(const PlatformServices& env, const Invoke& invo
   if (!target.ok()) return Error{target.error()};
   auto args = arg_optional_text(invoke, "args");
   if (!args.ok()) return Error{args.error()};
-  return TaskBody([&env, target = std::move(target).value(), args = std::move(args).value()]() -> Result<OrderedJson> {
-    Status launched = launch_app(*env.apps, environment_of(*env.os), target, args);
+  LateLaunchError late = open_failure_teller(invoke.app(), target.value());
+  return TaskBody([&env, target = std::move(target).value(), args = std::move(args).value(),
+                   late = std::move(late)]() -> Result<OrderedJson> {
+    Status launched = launch_app(*env.apps, environment_of(*env.os), target, args, late);
     if (!launched.ok()) return Error{launched.error()};
     return OrderedJson(nullptr);
   });

@@ -13,6 +13,7 @@
 #include "core/exit.h"
 #include "core/state.h"
 #include "core/win.h"
+#include "desk/apps.h"
 #include "desk/clipboard.h"
 #include "desk/shelf.h"
 #include "host/autostart.h"
@@ -44,7 +45,7 @@ void file_info(const PlatformServices& env, const Invoke& invoke) {
 void open_path(const PlatformServices& env, const Invoke& invoke) {
   auto path = arg_text(invoke, "path");
   if (!path.ok()) return invoke.reject(path.error());
-  reply_status(invoke, env.file_shell->open(path.value()));
+  reply_status(invoke, env.file_shell->open(path.value(), open_failure_teller(invoke.app(), path.value())));
 }
 
 void reveal_path(const PlatformServices& env, const Invoke& invoke) {

@@ -14,6 +14,11 @@ bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+std::string failure_text(const std::string& target, const LaunchFailure& failure) {
+  if (!failure.text.empty()) return failure.text;
+  return "couldn't open \"" + target + "\" (error " + std::to_string(failure.code) + ")";
+}
+
 // Entries a launcher has no use for: uninstallers, readmes, help files.
 bool is_clutter(std::string_view lower_name) {
   return lower_name.find("uninstall") != std::string_view::npos || lower_name.rfind("readme", 0) == 0 ||
@@ -21,6 +26,17 @@ bool is_clutter(std::string_view lower_name) {
 }
 
 }  // namespace
+
+std::function<void(const std::string& error)> open_failure_teller(const AppHandlePtr& app, const std::string& target) {
+  if (!app) return nullptr;
+  return [app, target](const std::string& error) {
+    OrderedJson payload;
+    payload["target"] = utf8_lossy(target);
+    payload["error"] = utf8_lossy(error);
+    std::string text;
+    if (dump_json(payload, &text)) (void)app->emit("open-failed", text);
+  };
+}
 
 std::vector<AppEntry> list_start_apps(AppCatalog& catalog) {
   struct Keyed {
@@ -63,13 +79,18 @@ IconList load_app_icons(ShellImageFactory& factory, const EnvLookup& env, const 
 }
 
 Status launch_app(AppCatalog& catalog, const EnvLookup& env, const std::string& target,
-                  const std::optional<std::string>& args) {
+                  const std::optional<std::string>& args, LateLaunchError late) {
   const std::string expanded = expand_env_vars(trim_unicode_white_space(target), env);
   if (expanded.empty()) return Error{kEmptyShortcutError};
   const std::string expanded_args = args ? expand_env_vars(*args, env) : std::string();
-  if (auto failure = catalog.launch(expanded, expanded_args)) {
-    if (!failure->text.empty()) return Error{failure->text};
-    return Error{"couldn't open \"" + expanded + "\" (error " + std::to_string(failure->code) + ")"};
+  LateLaunchFailure late_failure;
+  if (late) {
+    late_failure = [expanded, late = std::move(late)](const LaunchFailure& failure) {
+      late(failure_text(expanded, failure));
+    };
+  }
+  if (auto failure = catalog.launch(expanded, expanded_args, std::move(late_failure))) {
+    return Error{failure_text(expanded, *failure)};
   }
   return Status::Ok();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/test_services.h"
 #include "platform/fake/fake_desk.h"
@@ -56,6 +57,36 @@ TEST_F(LaunchAppTest, expands_trims_and_reports_the_desktops_failure) {
   EXPECT_EQ(await_call("launch_app", R"({"target":"zarvel:calculator"})").resolver->error_text(),
             "No calculator app is installed");
   EXPECT_NE(await_call("launch_app", R"({"args":"a"})").resolver->error_text().find("`target`"), std::string::npos);
+}
+
+// An opener still at work when the command answers counted as a success; its
+// later failure reaches the page as "open-failed", naming what the page asked
+// to open as the page wrote it, in the words an answer would have had.
+TEST_F(LaunchAppTest, an_opening_that_fails_after_the_answer_is_told_to_the_page) {
+  struct Case {
+    const char* command;
+    const char* args;
+    std::function<void()> fail_late;
+    const char* payload;
+  };
+  const Case cases[] = {
+      {"open_url", R"({"url":" https://discord.gg/zarvel-notch "})", [this] { links.late.back()(31); },
+       R"j({"target":" https://discord.gg/zarvel-notch ","error":"couldn't open the link (error 31)"})j"},
+      {"launch_app", R"({"target":"https://example.org"})",
+       [this] { apps.late.back()(LaunchFailure{31, "xdg-open failed (exit code 4) to open \"https://example.org\""}); },
+       R"j({"target":"https://example.org","error":"xdg-open failed (exit code 4) to open \"https://example.org\""})j"},
+      {"launch_app", R"({"target":" %NOPE%\\x "})", [this] { apps.late.back()(LaunchFailure{2, ""}); },
+       R"j({"target":" %NOPE%\\x ","error":"couldn't open \"%NOPE%\\x\" (error 2)"})j"},
+      {"open_path", R"({"path":"/x/a.xyz"})", [this] { file_shell.late.back()("No app is installed that opens \"/x/a.xyz\""); },
+       R"j({"target":"/x/a.xyz","error":"No app is installed that opens \"/x/a.xyz\""})j"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(await_call(c.command, c.args).resolver->value().is_null()) << c.command;
+    EXPECT_TRUE(app->payloads_of("open-failed").empty()) << c.command;
+    c.fail_late();
+    EXPECT_EQ(app->payloads_of("open-failed"), std::vector<std::string>{c.payload}) << c.command;
+    app->emitted.clear();
+  }
 }
 
 TEST_F(LaunchAppTest, launch_target_found_answers_the_catalogs_look_up) {

@@ -6,6 +6,7 @@
 // Failures carry the system's error text.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/result.h"
@@ -14,9 +15,14 @@ namespace zarvel {
 
 class FileShell {
  public:
+  // Why an opening failed after `open` had answered.
+  using LateFailure = std::function<void(const std::string& error)>;
+
   virtual ~FileShell() = default;
-  // As a double-click in the file manager does.
-  virtual Status open(const std::string& path) = 0;
+  // As a double-click in the file manager does. Answers once the opening is
+  // on its way; should it fail after that (no app opens the file), `late`
+  // (unless empty) is told why, on a thread of the shell's.
+  virtual Status open(const std::string& path, LateFailure late) = 0;
   // The file manager's window with `path` selected, or at least its folder.
   virtual Status reveal(const std::string& path) = 0;
 };

@@ -16,7 +16,9 @@
 //
 // Return convention: transport failures are `Error`s whose text is
 // "<url>: <kind>: <detail>[: <cause>]" with the kinds "Bad URL", "Unknown
-// Scheme", "Dns Failed", "Connection Failed", "Too Many Redirects", "Bad
+// Scheme", "Dns Failed", "Connection Failed", "Untrusted Certificate" (the
+// server's certificate failed verification), "Insecure Redirect" (an
+// https-only request redirected to plain http), "Too Many Redirects", "Bad
 // Status", "Bad Header", "Network Error", "Malformed proxy", "Proxy failed to
 // connect"; a time-out's text holds "timed out". A status of 400 or above is
 // an `Error` too: "<final url>: status code <n>", followed by " (redirected
@@ -43,7 +45,8 @@ struct HttpRequest {
   // The most body bytes (after decoding) kept; more ends the read with
   // `body_exceeded` set.
   uint64_t body_limit = UINT64_MAX;
-  // Refuses plain http, also as the target of a redirect ("Unknown Scheme").
+  // Refuses plain http: "Unknown Scheme", or "Insecure Redirect" where a
+  // redirect leads there.
   bool https_only = false;
 };
 

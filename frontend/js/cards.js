@@ -36,9 +36,15 @@ export function iconButton(name, act, { title, cls, style } = {}) {
   return h(cls ? "button.icon-btn.sm." + cls : "button.icon-btn.sm", { "data-act": act, title, style, html: icon(name) });
 }
 
-// The card of an action that failed: the "x" drawing, what failed, and why in the error's own words.
+// Reasons up to this long fit on one line of the narrowest failure card.
+const ONE_LINE = 40;
+
+// The card of an action that failed: the "x" drawing, what failed, and why in the error's own
+// words. A longer reason takes a second line, in a card grown to hold it: its end is often the part
+// that says what went wrong.
 export function failureCard(key, title, err, { w = 380, duration = 2500, force = false } = {}) {
-  return { key, small: true, icon: icon("x"), title, sub: errorText(err), w, h: 48, duration, force };
+  const sub = errorText(err);
+  return { key, small: true, cls: "wrap2", icon: icon("x"), title, sub, w, h: sub.length > ONE_LINE ? 64 : 48, duration, force };
 }
 
 // The text of a rejection: the host rejects with a string, the page's own code with an Error.

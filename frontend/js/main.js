@@ -55,13 +55,14 @@ import { onTimerDone } from "./reactions/timers.js";
 import { onReminderDue } from "./reactions/reminders.js";
 import { onLive } from "./reactions/live.js";
 import { onUpdateState, onUpdateAvailable, onUpdateFailed, onUpdated, onUpdateSetting } from "./reactions/updates.js";
+import { onOpenFailed } from "./opening.js";
 
 // Host event -> its reaction, in the order they are subscribed.
 const HOST_EVENTS = [
   ["media", onMedia], ["media-art", onMediaArt], ["volume", onVolume], ["brightness", onBrightness],
   ["capslock", onCapslock], ["env", onEnv], ["sys", onSys], ["bt", onBt], ["downloads", onDownloads],
   ["download-done", onDownloadDone], ["notif-status", onNotifStatus], ["notif", onNotif],
-  ["hotkey", onHotkey], ["tray", onTray], ["hover", onHoverForMenu],
+  ["hotkey", onHotkey], ["tray", onTray], ["hover", onHoverForMenu], ["open-failed", onOpenFailed],
 ];
 
 // Bus event -> its reaction.

@@ -25,8 +25,15 @@ class FakeFileShell : public FileShell {
   std::vector<std::string> opened;
   std::vector<std::string> revealed;
   std::optional<std::string> fail_with;
+  std::vector<LateFailure> late;  // each open's late listener, in order
 
-  Status open(const std::string& path) override { return record(&opened, path); }
+  Status open(const std::string& path, LateFailure late_failure) override {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      late.push_back(std::move(late_failure));
+    }
+    return record(&opened, path);
+  }
   Status reveal(const std::string& path) override { return record(&revealed, path); }
 
  private:
@@ -56,15 +63,18 @@ class FakeAppCatalog : public AppCatalog {
   std::vector<CatalogApp> listed;
   std::vector<Launch> launches;
   std::optional<LaunchFailure> launch_failure;
+  std::vector<LateLaunchFailure> late;  // each launch's late listener, in order
   std::vector<std::string> found_targets;
 
   std::vector<CatalogApp> apps() override {
     std::lock_guard<std::mutex> lock(mu);
     return listed;
   }
-  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args) override {
+  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args,
+                                      LateLaunchFailure late_failure) override {
     std::lock_guard<std::mutex> lock(mu);
     launches.push_back({target, args});
+    late.push_back(std::move(late_failure));
     return launch_failure;
   }
   bool found(const std::string& target) override {

@@ -71,9 +71,10 @@ void FakeDesktop::raise_to_top(NativeWindowId w) {
   raised.push_back(w);
 }
 
-std::optional<int> FakeLinkOpener::open(const std::string& url) {
+std::optional<int> FakeLinkOpener::open(const std::string& url, LateFailure late_failure) {
   std::lock_guard<std::mutex> lock(mu);
   opened.push_back(url);
+  late.push_back(std::move(late_failure));
   return failure;
 }
 

@@ -61,7 +61,8 @@ class FakeLinkOpener : public LinkOpener {
   std::mutex mu;
   std::vector<std::string> opened;
   std::optional<int> failure;  // the error number to answer
-  std::optional<int> open(const std::string& url) override;
+  std::vector<LateFailure> late;  // each open's late listener, in order
+  std::optional<int> open(const std::string& url, LateFailure late_failure) override;
 };
 
 class FakeBrightnessSetter : public BrightnessSetter {

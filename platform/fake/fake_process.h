@@ -2,6 +2,7 @@
 // fails when told to. Thread-safe.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,14 +41,21 @@ class FakeProcessLauncher : public ProcessLauncher {
   // nothing for a child still running at the time-out.
   std::optional<int> exit_code = 0;
   FakeHold children;  // holds every run_and_wait while armed
-  Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds) override {
+  // The late listener of each child still running at the time-out, in
+  // order: the test calls it with the exit code the child ends with.
+  std::vector<LateExit> let_go;
+  std::vector<std::chrono::milliseconds> waits;  // each run_and_wait's time-out, in order
+  Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds timeout,
+                                          LateExit late_exit) override {
     {
       std::lock_guard<std::mutex> lock(mu);
       spawned.push_back(request);
+      waits.push_back(timeout);
     }
     children.pass();
     std::lock_guard<std::mutex> lock(mu);
     if (fail_with) return Error{*fail_with};
+    if (!exit_code) let_go.push_back(std::move(late_exit));
     return exit_code;
   }
 };

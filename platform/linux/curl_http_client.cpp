@@ -56,20 +56,25 @@ std::optional<std::string> ca_bundle_from_environment() {
   return std::nullopt;
 }
 
-const char* kind_of(CURLcode code) {
+// `redirects`: how many the transfer followed before it failed.
+const char* kind_of(CURLcode code, const HttpRequest& request, long redirects) {
   switch (code) {
     case CURLE_URL_MALFORMAT:
       return "Bad URL";
     case CURLE_UNSUPPORTED_PROTOCOL:
-      return "Unknown Scheme";
+      // An https-only request is refused this way where a redirect sends it to plain http.
+      return request.https_only && redirects > 0 ? "Insecure Redirect" : "Unknown Scheme";
     case CURLE_COULDNT_RESOLVE_HOST:
       return "Dns Failed";
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_PROXY:
       return "Proxy failed to connect";
+    case CURLE_PEER_FAILED_VERIFICATION:
+      // The server answered, with a certificate no trusted authority vouches for (or one for
+      // another name, or out of date): not a connection the network failed.
+      return "Untrusted Certificate";
     case CURLE_COULDNT_CONNECT:
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
@@ -163,10 +168,11 @@ curl_slist* header_list(const HttpRequest& request) {
   return headers;
 }
 
-std::string transfer_error_text(CURLcode code, const std::string& url, const char* error_buffer) {
+std::string transfer_error_text(CURLcode code, const std::string& url, const char* error_buffer,
+                                const HttpRequest& request, long redirects) {
   std::string text;
   if (code != CURLE_URL_MALFORMAT) text = url + ": ";
-  text += kind_of(code);
+  text += kind_of(code, request, redirects);
   if (error_buffer[0] != '\0') text += std::string(": ") + error_buffer;
   text += std::string(": ") + curl_easy_strerror(code);
   return text;
@@ -255,7 +261,7 @@ class CurlHttpClient : public HttpClient {
       response.body = std::move(sink.body);
       return response;
     }
-    if (code != CURLE_OK) return Error{transfer_error_text(code, response.final_url, error_buffer)};
+    if (code != CURLE_OK) return Error{transfer_error_text(code, response.final_url, error_buffer, request, redirects)};
     response.body = std::move(sink.body);
     return response;
   }
@@ -287,7 +293,7 @@ class CurlHttpClient : public HttpClient {
     } else if (state.bad_status >= 400 || (code == CURLE_OK && status >= 400)) {
       result = Error{status_error_text(status, final_url, redirects, request)};
     } else if (code != CURLE_OK && !(code == CURLE_PARTIAL_FILE && state.started)) {
-      result = Error{transfer_error_text(code, final_url, error_buffer)};
+      result = Error{transfer_error_text(code, final_url, error_buffer, request, redirects)};
     } else if (!state.started) {
       result = start_stream(state);  // an empty body
     }

@@ -33,6 +33,10 @@ struct ExitSlot {
   std::mutex mu;
   std::condition_variable cv;
   std::optional<int> code;
+  // Set under the lock by a waiter that gave up before the child ended: the
+  // child's end then goes to `late_exit`; one that ended first never does.
+  bool let_go = false;
+  ProcessLauncher::LateExit late_exit;
 };
 
 class PosixSpawnLauncher : public ProcessLauncher {
@@ -44,17 +48,28 @@ class PosixSpawnLauncher : public ProcessLauncher {
     return Status::Ok();
   }
 
-  Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds timeout) override {
+  Result<std::optional<int>> run_and_wait(const SpawnRequest& request, std::chrono::milliseconds timeout,
+                                          LateExit late_exit) override {
     Result<pid_t> pid = start(request);
     if (!pid.ok()) return Error{pid.error()};
     auto slot = std::make_shared<ExitSlot>();
     collect_exit_status(pid.value(), [slot](int status) {
-      std::lock_guard<std::mutex> lock(slot->mu);
-      slot->code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      slot->cv.notify_all();
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      LateExit late;
+      {
+        std::lock_guard<std::mutex> lock(slot->mu);
+        slot->code = code;
+        if (slot->let_go) late = std::move(slot->late_exit);
+        slot->cv.notify_all();
+      }
+      if (late) late(code);
     });
     std::unique_lock<std::mutex> lock(slot->mu);
     slot->cv.wait_for(lock, timeout, [&] { return slot->code.has_value(); });
+    if (!slot->code) {
+      slot->let_go = true;
+      slot->late_exit = std::move(late_exit);
+    }
     return slot->code;
   }
 

@@ -1,9 +1,14 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -39,15 +44,44 @@ TEST(ProcessLauncher, a_missing_program_fails_with_the_system_text) {
 
 TEST(ProcessLauncher, run_and_wait_answers_the_exit_code_or_nothing_while_the_child_runs) {
   using std::chrono::milliseconds;
-  Result<std::optional<int>> ended = linux_launcher->run_and_wait({"sh", {"-c", "exit 3"}, true}, milliseconds(60'000));
+  Result<std::optional<int>> ended = linux_launcher->run_and_wait({"sh", {"-c", "exit 3"}, true}, milliseconds(60'000), nullptr);
   ASSERT_TRUE(ended.ok());
   EXPECT_EQ(ended.value(), 3);
 
-  Result<std::optional<int>> running = linux_launcher->run_and_wait({"sleep", {"1"}, true}, milliseconds(20));
+  Result<std::optional<int>> running = linux_launcher->run_and_wait({"sleep", {"1"}, true}, milliseconds(20), nullptr);
   ASSERT_TRUE(running.ok());
   EXPECT_EQ(running.value(), std::nullopt);
 
-  EXPECT_FALSE(linux_launcher->run_and_wait({"/nonexistent/zarvel-no-such-program", {}, true}, milliseconds(20)).ok());
+  EXPECT_FALSE(linux_launcher->run_and_wait({"/nonexistent/zarvel-no-such-program", {}, true}, milliseconds(20), nullptr).ok());
+}
+
+// The child blocks on a pipe the test opens only once the wait is over, so
+// it is still running then whatever the machine's load; it ends when told.
+TEST(ProcessLauncher, a_child_ending_after_the_wait_hands_its_exit_code_to_the_late_listener_once) {
+  using std::chrono::milliseconds;
+  TempDir dir;
+  const std::string gate = (dir.path() / "gate").string();
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  // Shared with the launcher's thread, which may outlive a failed test.
+  auto late = std::make_shared<std::promise<int>>();
+  auto told = std::make_shared<std::atomic<int>>(0);
+  auto listener = [late, told](int code) {
+    if (told->fetch_add(1) == 0) late->set_value(code);
+  };
+
+  Result<std::optional<int>> ended = linux_launcher->run_and_wait({"sh", {"-c", "exit 3"}, true}, milliseconds(60'000), listener);
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(ended.value(), 3);
+
+  Result<std::optional<int>> running =
+      linux_launcher->run_and_wait({"sh", {"-c", "read line < \"$0\"; exit 4", gate}, true}, milliseconds(20), listener);
+  ASSERT_TRUE(running.ok());
+  EXPECT_EQ(running.value(), std::nullopt);
+  std::ofstream(gate) << "go\n";
+  std::future<int> code = late->get_future();
+  ASSERT_EQ(code.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(code.get(), 4);
+  EXPECT_EQ(told->load(), 1) << "the child that ended within its wait is no late news";
 }
 
 TEST(ProcessLauncher, a_child_gets_stdin_stdout_and_stderr_only) {
@@ -60,7 +94,7 @@ TEST(ProcessLauncher, a_child_gets_stdin_stdout_and_stderr_only) {
   // neither the listing's descriptor nor a redirection's counts.
   const std::string list_fds = "find /proc/$$/fd -mindepth 1 -fprintf \"$0\" '%f\\n'; exit";
   Result<std::optional<int>> ran =
-      linux_launcher->run_and_wait({"sh", {"-c", list_fds, listing}, true}, std::chrono::minutes(1));
+      linux_launcher->run_and_wait({"sh", {"-c", list_fds, listing}, true}, std::chrono::minutes(1), nullptr);
   ::close(held);
   ASSERT_TRUE(ran.ok());
   ASSERT_EQ(ran.value(), 0);

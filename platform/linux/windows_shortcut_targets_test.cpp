@@ -83,7 +83,7 @@ class WindowsShortcutTest : public ::testing::Test {
                             std::vector<std::string> desktops = {"GNOME"}) {
     XdgAppFolders folders{{data.string()}, std::move(desktops), {bin.string()}, home.string()};
     XdgAppCatalog catalog(launcher, user_folders, [&] { return folders; });
-    return catalog.launch(target, args);
+    return catalog.launch(target, args, nullptr);
   }
 
   TempDir dir;

@@ -14,23 +14,19 @@
 #include <sstream>
 
 #include "platform/linux/desktop_entry.h"
+#include "platform/linux/xdg_link_opener.h"
 
 namespace zarvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The shell's own failure numbers: 2 is "file not found".
+// The shell's own failure number for "file not found".
 constexpr int kNotFound = 2;
-constexpr int kNoAssociation = 31;
 // How far below "applications" entries are looked for.
 constexpr int kMaxDepth = 4;
-// How long a command that reports back (xdg-open, the session lock) is
-// given; a busy xdg-open takes two seconds to find it has nothing to use.
-constexpr std::chrono::milliseconds kAnswerTimeout{3000};
-// xdg-open's exit codes for a missing file and for no app to open it with.
-constexpr int kXdgOpenNotFound = 2;
-constexpr int kXdgOpenNoTool = 3;
+// How long the session lock is given to report back: as long as xdg-open.
+constexpr std::chrono::milliseconds kAnswerTimeout = kOpenerTimeout;
 
 std::vector<std::string> split(const char* value, char sep) {
   std::vector<std::string> out;
@@ -151,6 +147,7 @@ struct XdgAppCatalog::Starter {
   ProcessLauncher& launcher;
   const XdgAppFolders& folders;
   std::vector<std::string> extra;
+  LateLaunchFailure late;
 
   std::optional<LaunchFailure> program(std::vector<std::string> argv) {
     SpawnRequest request;
@@ -160,21 +157,8 @@ struct XdgAppCatalog::Starter {
     if (!launcher.spawn_detached(request).ok()) return LaunchFailure{kNotFound};
     return std::nullopt;
   }
-  // xdg-open ends at once where it finds nothing to open with, but where it
-  // does it may stay for as long as the app it started runs: still running
-  // after a while counts as started.
   std::optional<LaunchFailure> open_with_desktop(const std::string& what) {
-    SpawnRequest request;
-    request.program = "xdg-open";
-    request.args = {what};
-    auto ran = launcher.run_and_wait(request, kAnswerTimeout);
-    if (!ran.ok()) return LaunchFailure{kNoAssociation, "xdg-open could not be started: " + ran.error()};
-    const std::optional<int> code = ran.value();
-    if (!code || *code == 0) return std::nullopt;
-    if (*code == kXdgOpenNotFound) return LaunchFailure{kNotFound};
-    if (*code == kXdgOpenNoTool) return LaunchFailure{kNoAssociation, "No app is installed that opens \"" + what + "\""};
-    return LaunchFailure{kNoAssociation,
-                         "xdg-open could not open \"" + what + "\" (exit code " + std::to_string(*code) + ")"};
+    return open_with_xdg_open(launcher, what, late);
   }
   std::optional<LaunchFailure> entry(const fs::path& file) {
     auto entry = parse_desktop_entry(read_text(file));
@@ -227,12 +211,13 @@ bool XdgAppCatalog::found(const std::string& typed) {
   return program_found(target, folders.path);
 }
 
-std::optional<LaunchFailure> XdgAppCatalog::launch(const std::string& typed, const std::string& args) {
+std::optional<LaunchFailure> XdgAppCatalog::launch(const std::string& typed, const std::string& args,
+                                                   LateLaunchFailure late) {
   const XdgAppFolders folders = folders_();
   const std::string target = expand_home(typed, folders.home);
   auto extra = split_arguments(args);
   if (!extra) return LaunchFailure{kNotFound};
-  Starter start{launcher_, folders, std::move(*extra)};
+  Starter start{launcher_, folders, std::move(*extra), std::move(late)};
 
   if (auto shortcut = windows_shortcut_of(target, args)) return start_stand_in(start, *shortcut);
   const std::string prefix = kAppsFolderPrefix;
@@ -284,7 +269,7 @@ std::optional<LaunchFailure> XdgAppCatalog::start_stand_in(Starter& start, Windo
       return LaunchFailure{kNotFound};
     }
     tried = true;
-    auto ran = launcher_.run_and_wait(request, kAnswerTimeout);
+    auto ran = launcher_.run_and_wait(request, kAnswerTimeout, nullptr);
     if (ran.ok() && (!ran.value() || *ran.value() == 0)) return std::nullopt;
   }
   if (tried) return LaunchFailure{kNotFound, "The screen could not be locked"};

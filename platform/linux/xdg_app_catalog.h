@@ -8,7 +8,8 @@
 // (windows_shortcut_targets.h).
 //
 // Safe from any thread: the folders are read on every call. `launch` waits
-// up to 3 s for xdg-open or the session lock to answer.
+// up to 3 s for xdg-open or the session lock to answer; xdg-open failing
+// after that is told to its `late` listener.
 #pragma once
 
 #include <functional>
@@ -38,7 +39,8 @@ class XdgAppCatalog : public AppCatalog {
   XdgAppCatalog(ProcessLauncher& launcher, UserFolders& user_folders, std::function<XdgAppFolders()> folders);
 
   std::vector<CatalogApp> apps() override;
-  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args) override;
+  std::optional<LaunchFailure> launch(const std::string& target, const std::string& args,
+                                      LateLaunchFailure late) override;
   bool found(const std::string& target) override;
 
  private:

@@ -66,12 +66,12 @@ TEST_F(XdgAppCatalogTest, lists_the_menus_apps_by_id_with_the_users_entries_winn
 
 TEST_F(XdgAppCatalogTest, launch_starts_the_exec_line_as_an_argument_vector) {
   XdgAppCatalog apps = catalog();
-  EXPECT_EQ(apps.launch("shell:AppsFolder\\vendor-sub-player", "--volume '50 %' ; x"), std::nullopt);
-  EXPECT_EQ(apps.launch((sys / "applications" / "web.desktop").string(), ""), std::nullopt);
-  EXPECT_EQ(apps.launch((bin / "editor").string(), "a b"), std::nullopt);
-  EXPECT_EQ(apps.launch("editor", ""), std::nullopt);
-  EXPECT_EQ(apps.launch(dir.path().string(), ""), std::nullopt);
-  EXPECT_EQ(apps.launch("mailto:someone@example.org", ""), std::nullopt);
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\vendor-sub-player", "--volume '50 %' ; x", nullptr), std::nullopt);
+  EXPECT_EQ(apps.launch((sys / "applications" / "web.desktop").string(), "", nullptr), std::nullopt);
+  EXPECT_EQ(apps.launch((bin / "editor").string(), "a b", nullptr), std::nullopt);
+  EXPECT_EQ(apps.launch("editor", "", nullptr), std::nullopt);
+  EXPECT_EQ(apps.launch(dir.path().string(), "", nullptr), std::nullopt);
+  EXPECT_EQ(apps.launch("mailto:someone@example.org", "", nullptr), std::nullopt);
   ASSERT_EQ(launcher.spawned.size(), 6u);
   auto lines = launcher.command_lines();
   using Argv = std::vector<std::string>;
@@ -86,15 +86,15 @@ TEST_F(XdgAppCatalogTest, launch_starts_the_exec_line_as_an_argument_vector) {
 TEST_F(XdgAppCatalogTest, launch_failures_use_the_shells_numbers) {
   XdgAppCatalog apps = catalog();
   const LaunchFailure not_found{2, ""};
-  EXPECT_EQ(apps.launch("shell:AppsFolder\\nope", ""), not_found);
-  EXPECT_EQ(apps.launch("shell:AppsFolder\\gone", ""), not_found);  // its program is missing
-  EXPECT_EQ(apps.launch("/nowhere/x.exe", ""), not_found);
-  EXPECT_EQ(apps.launch("-rf", ""), not_found);  // never handed on as an option
-  EXPECT_EQ(apps.launch("editor", "'open"), not_found);
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\nope", "", nullptr), not_found);
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\gone", "", nullptr), not_found);  // its program is missing
+  EXPECT_EQ(apps.launch("/nowhere/x.exe", "", nullptr), not_found);
+  EXPECT_EQ(apps.launch("-rf", "", nullptr), not_found);  // never handed on as an option
+  EXPECT_EQ(apps.launch("editor", "'open", nullptr), not_found);
   EXPECT_TRUE(launcher.spawned.empty());
   launcher.fail_with = "No such file or directory";
-  EXPECT_EQ(apps.launch("shell:AppsFolder\\editor", ""), not_found);
-  EXPECT_EQ(apps.launch(dir.path().string(), "").value().code, 31);
+  EXPECT_EQ(apps.launch("shell:AppsFolder\\editor", "", nullptr), not_found);
+  EXPECT_EQ(apps.launch(dir.path().string(), "", nullptr).value().code, 31);
 }
 
 TEST_F(XdgAppCatalogTest, typed_paths_and_programs_are_found_and_home_paths_open) {
@@ -108,28 +108,26 @@ TEST_F(XdgAppCatalogTest, typed_paths_and_programs_are_found_and_home_paths_open
       {"bin/editor", false},             {"~other/x", false},    {"", false},
   };
   for (const auto& [target, found] : cases) EXPECT_EQ(apps.found(target), found) << target;
-  EXPECT_EQ(apps.launch("~/notes.txt", ""), std::nullopt);
+  EXPECT_EQ(apps.launch("~/notes.txt", "", nullptr), std::nullopt);
   EXPECT_EQ(launcher.command_lines(),
             (std::vector<std::vector<std::string>>{{"xdg-open", (dir.path() / "notes.txt").string()}}));
 }
 
-TEST_F(XdgAppCatalogTest, a_failed_xdg_open_is_an_error_in_words_and_one_still_running_a_start) {
+// Links and documents open through xdg-open (its words: xdg_link_opener_test.cpp),
+// whose failure comes back at once or, after the wait, to the late listener.
+TEST_F(XdgAppCatalogTest, a_link_opens_through_xdg_open_whose_failure_is_told_now_or_late) {
   XdgAppCatalog apps = catalog();
-  struct Case {
-    std::optional<int> exit_code;  // nothing: still running at the time-out
-    std::optional<LaunchFailure> want;
-  };
-  const Case cases[] = {
-      {0, std::nullopt},
-      {std::nullopt, std::nullopt},
-      {2, LaunchFailure{2, ""}},
-      {3, LaunchFailure{31, "No app is installed that opens \"steam://rungameid/570\""}},
-      {4, LaunchFailure{31, "xdg-open could not open \"steam://rungameid/570\" (exit code 4)"}},
-  };
-  for (const Case& c : cases) {
-    launcher.exit_code = c.exit_code;
-    EXPECT_EQ(apps.launch("steam://rungameid/570", ""), c.want) << c.exit_code.value_or(-1);
-  }
+  const LaunchFailure no_app{31, "No app is installed that opens \"steam://rungameid/570\""};
+  launcher.exit_code = 3;
+  EXPECT_EQ(apps.launch("steam://rungameid/570", "", nullptr), no_app);
+
+  launcher.exit_code = std::nullopt;  // still running at the time-out
+  std::optional<LaunchFailure> told;
+  EXPECT_EQ(apps.launch("steam://rungameid/570", "", [&](const LaunchFailure& f) { told = f; }), std::nullopt);
+  ASSERT_EQ(launcher.let_go.size(), 1u);
+  EXPECT_FALSE(told);
+  launcher.let_go[0](3);
+  EXPECT_EQ(told, no_app);
 }
 
 }  // namespace

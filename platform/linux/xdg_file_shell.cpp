@@ -8,6 +8,7 @@
 
 #include "platform/errno_text.h"
 #include "platform/linux/dbus_bus.h"
+#include "platform/linux/xdg_link_opener.h"
 #include "platform/thread.h"
 
 namespace zarvel {
@@ -50,11 +51,19 @@ std::string file_uri_of(const std::string& absolute_path) {
 XdgFileShell::XdgFileShell(ProcessLauncher& launcher, ShowItems show_items)
     : launcher_(launcher), show_items_(std::move(show_items)) {}
 
-Status XdgFileShell::open(const std::string& path) {
+Status XdgFileShell::open(const std::string& path, LateFailure late) {
   const std::string abs = absolute_path(path);
   std::error_code ec;
   if (!fs::exists(fs::status(abs, ec))) return Error{errno_text(ENOENT)};
-  return spawn_opener(launcher_, abs);
+  // Only the 2 of a file gone meanwhile comes without words.
+  auto text_of = [](const LaunchFailure& failure) { return failure.text.empty() ? errno_text(ENOENT) : failure.text; };
+  LateLaunchFailure late_failure;
+  if (late) late_failure = [late = std::move(late), text_of](const LaunchFailure& failure) { late(text_of(failure)); };
+  // The event loop asks, so nothing waits for xdg-open: all it says comes late.
+  if (auto failure = open_with_xdg_open(launcher_, abs, std::move(late_failure), std::chrono::milliseconds(0))) {
+    return Error{text_of(*failure)};
+  }
+  return Status::Ok();
 }
 
 Status XdgFileShell::reveal(const std::string& path) {

@@ -19,9 +19,10 @@ class XdgFileShell : public FileShell {
   using ShowItems = std::function<Status(const std::string& file_uri)>;
   XdgFileShell(ProcessLauncher& launcher, ShowItems show_items);
 
-  // Fails with the system's error text when nothing is at `path` or the
-  // opener cannot be started.
-  Status open(const std::string& path) override;
+  // Fails with the system's error text when nothing is at `path`, or with
+  // the opener's words when it cannot be started; xdg-open's own failure is
+  // told to `late`.
+  Status open(const std::string& path, LateFailure late) override;
   // Returns once the request is on its way; the folder is opened instead
   // when the file manager does not answer.
   Status reveal(const std::string& path) override;

@@ -22,16 +22,34 @@ TEST(XdgFileShell, opens_an_existing_path_as_one_absolute_argument) {
   XdgFileShell shell(launcher, nullptr);
   const fs::path cwd = fs::current_path();
   fs::current_path(dir.path());
-  Status opened = shell.open("-a & b ^c %PATH% $(x).txt");
+  Status opened = shell.open("-a & b ^c %PATH% $(x).txt", nullptr);
   fs::current_path(cwd);
   ASSERT_TRUE(opened.ok());
   ASSERT_EQ(launcher.spawned.size(), 1u);
   EXPECT_EQ(launcher.spawned[0].program, "xdg-open");
   EXPECT_EQ(launcher.spawned[0].args, std::vector<std::string>{odd.string()});
 
-  EXPECT_EQ(shell.open((dir.path() / "missing").string()).error(), "No such file or directory");
+  EXPECT_EQ(shell.open((dir.path() / "missing").string(), nullptr).error(), "No such file or directory");
   launcher.fail_with = "No such file or directory";
-  EXPECT_FALSE(shell.open(odd.string()).ok());
+  EXPECT_FALSE(shell.open(odd.string(), nullptr).ok());
+}
+
+// The event loop asks, so xdg-open is not waited for: a file no app opens,
+// or one gone before xdg-open looked, is told late, in words.
+TEST(XdgFileShell, what_xdg_open_says_comes_late_without_a_wait) {
+  TempDir dir;
+  const std::string file = (dir.path() / "a.xyz").string();
+  std::ofstream(file) << "x";
+  FakeProcessLauncher launcher;
+  launcher.exit_code = std::nullopt;
+  XdgFileShell shell(launcher, nullptr);
+  std::vector<std::string> told;
+  for (int exit_code : {3, 2, 0}) {
+    ASSERT_TRUE(shell.open(file, [&told](const std::string& error) { told.push_back(error); }).ok());
+    launcher.let_go.back()(exit_code);
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"No app is installed that opens \"" + file + "\"", "No such file or directory"}));
+  EXPECT_EQ(launcher.waits, (std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(0))));
 }
 
 TEST(XdgFileShell, reveal_asks_the_file_manager_else_opens_the_folder) {

@@ -1,23 +1,39 @@
-// LinkOpener that hands the link to the desktop's default handler through
-// xdg-open, started from an argument vector. Safe from any thread.
+// Opening a link, a document or a folder with the desktop's default app
+// through xdg-open, started from an argument vector: the LinkOpener of
+// links, and the same opening for the app catalog. Safe from any thread.
 #pragma once
 
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/app_catalog.h"
 #include "platform/link_opener.h"
 #include "platform/process.h"
 
 namespace zarvel {
 
+// How long xdg-open is given to say whether it could open something; a busy
+// one takes two seconds to find it has nothing to use.
+inline constexpr std::chrono::milliseconds kOpenerTimeout{3000};
+
+// Hands `what` to xdg-open and waits up to `wait` for its answer.
+// xdg-open ends at once where it finds nothing to open `what` with, but where
+// it does it may stay as long as the app it started runs: still running then
+// counts as opened, and should it fail after that, `late` (unless empty) is
+// told why, on a thread of the launcher's. Nothing when opened; else why not
+// in the desktop shell's range (2 when `what` is not there, otherwise 31, "no
+// app could open it") and, where xdg-open says more than the number, in
+// words: the same failure, whether it comes now or late.
+std::optional<LaunchFailure> open_with_xdg_open(ProcessLauncher& launcher, const std::string& what,
+                                                LateLaunchFailure late,
+                                                std::chrono::milliseconds wait = kOpenerTimeout);
+
 class XdgLinkOpener : public LinkOpener {
  public:
   explicit XdgLinkOpener(ProcessLauncher& launcher) : launcher_(launcher) {}
-  // xdg-open's failures answer in the desktop shell's range: 2 when the
-  // target cannot be found (its exit code 2), otherwise 31, "no application
-  // could open the link" (it could not be started, found no tool, or the
-  // tool failed). An opener still running after the time-out has handed the
-  // link over and counts as done.
-  std::optional<int> open(const std::string& url) override;
-
-  static constexpr std::chrono::milliseconds kOpenerTimeout{3000};
+  // open_with_xdg_open's failures, as their numbers.
+  std::optional<int> open(const std::string& url, LateFailure late) override;
 
  private:
   ProcessLauncher& launcher_;

@@ -274,7 +274,7 @@ test("meeting card once per app change and not again within 90 s; camera card wi
   await run(page, 7000);
   await clearCards(page);
   await s([]);
-  await s([], ["WindowsCamera"]);
+  await s([], ["cheese"]);
   all = await cards(page);
   assert.deepEqual(all.map((c) => [c.key, c.sub]), [["cam", "Camera"]]);
 });

@@ -126,16 +126,17 @@ TEST(HttpsClient, a_connection_cut_short_ends_the_body_for_the_reader_to_judge) 
   EXPECT_EQ(reader.body, program_bytes(90000).substr(0, 30000));
 }
 
-TEST(HttpsClient, a_certificate_from_an_unknown_authority_is_refused) {
+// The server was reached: its certificate is the reason, not the connection.
+TEST(HttpsClient, a_certificate_from_an_unknown_authority_is_refused_as_untrusted) {
   const std::string url = server("ZARVEL_TEST_HTTPS_STRANGER") + "/program/10";
   RecordingReader reader;
   const Status streamed = stream(url, reader);
   ASSERT_FALSE(streamed.ok());
-  EXPECT_EQ(streamed.error().rfind(url + ": Connection Failed: ", 0), 0u) << streamed.error();
+  EXPECT_EQ(streamed.error().rfind(url + ": Untrusted Certificate: ", 0), 0u) << streamed.error();
   EXPECT_FALSE(reader.start);
   auto got = real_client().get(get_request(url));
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.error().rfind(url + ": Connection Failed: ", 0), 0u) << got.error();
+  EXPECT_EQ(got.error().rfind(url + ": Untrusted Certificate: ", 0), 0u) << got.error();
 }
 
 class UpdateOverTls : public ::testing::Test {
@@ -182,10 +183,10 @@ TEST_F(UpdateOverTls, every_failure_on_the_wire_leaves_no_file) {
       {base + "/gzip/90000", sha256_hex(program), "the downloaded file is not a Linux program"},
       {base + "/cut/90000", sha256_hex(program), "download incomplete, please try again"},
       {base + "/program/90000", std::string(64, '0'), "the downloaded file didn't match the expected checksum"},
-      {stranger + "/program/90000", sha256_hex(program), "download failed: " + stranger + "/program/90000: Connection Failed: "},
+      {stranger + "/program/90000", sha256_hex(program), "download failed: " + stranger + "/program/90000: Untrusted Certificate: "},
       // An https address may not hand the download to plain http.
       {base + "/redirect?to=" + plain + "/program/90000", sha256_hex(program),
-       "download failed: " + plain + "/program/90000: Unknown Scheme: "},
+       "download failed: " + plain + "/program/90000: Insecure Redirect: "},
   };
   for (const auto& c : cases) {
     std::ofstream(destination()) << "stale";

@@ -9,13 +9,13 @@
 // Names, targets and app names are outside text: text nodes only. Icons are
 // our own drawings, or images from image data URLs the host gave.
 
-import { invoke } from "../bridge.js";
 import { bus, settings, state } from "../store.js";
 import { h } from "../util.js";
 import { icon } from "../icons.js";
 import { sortable } from "../sortable.js";
 import { collapse } from "../island.js";
 import { showActivity } from "../activity.js";
+import { openOutside } from "../opening.js";
 import {
   shortcuts, shortcutAt, isPinned, addShortcut, removeShortcut, renameShortcut, reorderShortcuts, prettyApp,
 } from "./apps-list.js";
@@ -31,21 +31,14 @@ async function ensureIcons() {
 
 // ---- launching ------------------------------------------------------------------------
 
-/** Opens a shortcut and says so in a small card. */
+/** Opens a shortcut and says so in a small card, or why not. */
 export async function launchApp(e) {
   collapse(true);
-  try {
-    await invoke("launch_app", { target: e.target, args: e.args ?? null });
-    showActivity({
-      key: "launch", small: true, icon: iconNode(e, true), iconBg: "transparent",
-      title: "Opening " + e.name, w: 320, h: 48, duration: 1300,
-    });
-  } catch (err) {
-    showActivity({
-      key: "launch", small: true, icon: icon("x"), title: "Couldn't open " + e.name,
-      sub: String((err && err.message) || err), w: 400, h: 48, duration: 3000,
-    });
-  }
+  if (!(await openOutside("launch_app", { target: e.target, args: e.args ?? null }, e.name))) return;
+  showActivity({
+    key: "launch", small: true, icon: iconNode(e, true), iconBg: "transparent",
+    title: "Opening " + e.name, w: 320, h: 48, duration: 1300,
+  });
 }
 
 /** Launches the n-th shortcut, counted from 1; nothing when there is none. */

@@ -13,6 +13,7 @@ import { emptyState } from "../empty-state.js";
 import { expand } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, row, button, iconButton, coverBg, failureCard } from "../cards.js";
+import { openOutside } from "../opening.js";
 import { addPaths } from "./shelf.js";
 import { withText, withImage, withImageAgain, matches, oneLine, saveName, baseName } from "./clip-history.js";
 
@@ -210,8 +211,8 @@ export default {
       w: 440, duration: 5000, force: true, priority: 2,
       onClick: (act) => {
         if (act === "shelf") addPaths([path]);
-        else if (act === "open") send("open_path", { path });
-        else send("reveal_path", { path });
+        else if (act === "open") openOutside("open_path", { path }, baseName(path));
+        else openOutside("reveal_path", { path }, "the folder of " + baseName(path));
       },
     });
   },

@@ -74,7 +74,7 @@ export function buildUpdateGroups(group, rows) {
   el.status = h("div.upd-status.desc");
   el.check = button(".upd-check", null, () => checkForUpdates({ manual: true }));
   el.install = button(".primary.upd-install", null, () => installUpdate());
-  el.site = button(".upd-site", "Download it from the website", () => openLink(update.latest && update.latest.page));
+  el.site = button(".upd-site", "Download it from the website", () => openLink(update.latest && update.latest.page, "the website"));
   const head = h("div.set.upd-head", null, [
     h("div.set-label", null, [h("div", null, ["zarvel notch ", el.version]), el.status]),
     h("div.upd-actions", null, [el.site, el.check, el.install]),
@@ -105,7 +105,7 @@ export function buildUpdateGroups(group, rows) {
   el.discordRow = set(
     "Join the zarvel notch Discord",
     "News, tips, help and feature requests",
-    h("button.btn.discord-btn", { type: "button", onclick: () => openLink(update.links && update.links.discord) }, [
+    h("button.btn.discord-btn", { type: "button", onclick: () => openLink(update.links && update.links.discord, "Discord") }, [
       h("span", { html: icon("discord") }),
       "Join Discord",
     ]),

@@ -6,7 +6,7 @@
 // after every stored change; follows the host's "shelf-drag-end". File names are outside text and
 // go in as text.
 
-import { invoke, send, listen, isDesktop } from "../bridge.js";
+import { invoke, listen, isDesktop } from "../bridge.js";
 import { bus, load, save } from "../store.js";
 import { h, hashColor, fmtBytes } from "../util.js";
 import { icon } from "../icons.js";
@@ -14,6 +14,7 @@ import { emptyState } from "../empty-state.js";
 import { island, holdIsland, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
 import { tinted, coverBg, failureCard } from "../cards.js";
+import { openOutside } from "../opening.js";
 import { wireFileDrop } from "./shelf-drop.js";
 
 const DRAG_END_COLLAPSE_MS = 300;
@@ -227,12 +228,12 @@ function fileTile(item) {
     render();
   });
   tile.addEventListener("dblclick", () => {
-    if (!item.preview) send("open_path", { path: item.path });
+    if (!item.preview) openOutside("open_path", { path: item.path }, item.name);
   });
   tile.addEventListener("contextmenu", (e) => {
     e.preventDefault();
     e.stopPropagation();
-    if (!item.preview) send("reveal_path", { path: item.path });
+    if (!item.preview) openOutside("reveal_path", { path: item.path }, "the folder of " + item.name);
   });
   tile.addEventListener("pointerdown", (e) => watchDragOut(e, item, tile));
   return tile;

@@ -2,9 +2,9 @@
 // the bus); a finished download ("download-done") gets a card with an Open
 // button and one that puts the file on the shelf.
 
-import { send } from "../bridge.js";
 import { settings } from "../store.js";
 import { showActivity } from "../activity.js";
+import { openOutside } from "../opening.js";
 import { addPaths } from "../panels/shelf.js";
 import { tinted, row, button, iconButton } from "../cards.js";
 import { keep } from "./host-state.js";
@@ -27,7 +27,7 @@ export function onDownloadDone(d) {
     // not run it.
     onClick: (act) => {
       if (act === "shelf") addPaths([path]);
-      else if (act === "open") send("open_path", { path });
+      else if (act === "open") openOutside("open_path", { path }, d.name);
     },
   });
 }

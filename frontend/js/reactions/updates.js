@@ -27,7 +27,7 @@ export function startUpdateCheck() {
     .catch((e) => console.error("update check", e));
 }
 
-const releasePage = () => openLink(update.latest && update.latest.page);
+const releasePage = () => openLink(update.latest && update.latest.page, "the website");
 
 export function onUpdateAvailable(offer) {
   if (!offer || offer.manual || !offer.latest) return;

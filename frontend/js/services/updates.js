@@ -8,6 +8,7 @@
 
 import { invoke, listen } from "../bridge.js";
 import { bus, load, save, settings, setSetting } from "../store.js";
+import { openOutside } from "../opening.js";
 
 export const UPDATE_FEED = "https://zarvel.dev/notch/update.json";
 export const DISCORD_INVITE = "https://discord.gg/zarvel-notch";
@@ -149,6 +150,9 @@ export function friendlyError(e) {
   if (/status code 404/i.test(text)) return "update info not found (404), check the update address";
   const status = /status code (\d+)/i.exec(text);
   if (status) return "the update server answered " + status[1] + ", try again later";
+  // The host's failure kinds of a server that was reached, before the network words they may hold.
+  if (/untrusted certificate/i.test(text)) return "the update server's certificate is not trusted";
+  if (/insecure redirect/i.test(text)) return "the update server sent the download to an insecure http address";
   if (/dns|resolve|connection|network|timed out|timeout|failed to fetch|unreachable|refused|interrupted/i.test(text)) {
     return "can't reach the update server, check your internet";
   }
@@ -247,11 +251,11 @@ export function dismissUpdate() {
   if (update.latest) setSetting("updateDismissed", update.latest.version);
 }
 
-/** Opens a safe https link in the browser; anything else does nothing. */
-export function openLink(url) {
+/** Opens a safe https link in the browser, named `name` should that fail; anything else does nothing. */
+export function openLink(url, name) {
   const link = safeLink(url);
   if (!link) return;
-  invoke("open_url", { url: link }).catch((e) => console.error("openLink", e));
+  openOutside("open_url", { url: link }, name);
 }
 
 function onProgress(p) {
