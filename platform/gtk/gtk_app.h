@@ -114,6 +114,8 @@ void connect_drag_drop(GtkApp* app, GtkWidget* view);
 // Whether a tray host is on the session bus: a bus call of up to 2 s, so it
 // runs on the asking thread, before the tray is built on the loop.
 Status tray_host_present();
+// Shows the icon on GLib's shared session connection; fails, leaving
+// nothing behind, when that connection is a closed one still held.
 Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** state);
 void destroy_tray(TrayState* state);
 

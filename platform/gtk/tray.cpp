@@ -8,6 +8,7 @@
 
 #include "platform/gtk/gtk_app.h"
 #include "platform/linux/dbus_bus.h"
+#include "platform/linux/shared_session_bus.h"
 
 #ifdef ZARVEL_HAVE_APPINDICATOR
 // The library marks itself deprecated in favour of a GLib-only successor
@@ -25,6 +26,8 @@ struct TrayState {
 #endif
   GtkWidget* menu = nullptr;
   std::string icon_path;
+  // The shared connection the indicator was shown on, held with the icon.
+  GDBusConnection* bus = nullptr;
 };
 
 namespace {
@@ -115,8 +118,14 @@ Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** slot) {
 #ifndef ZARVEL_HAVE_APPINDICATOR
   return Error{"this build has no tray support"};
 #else
+  // Taken before the indicator takes it: a closed one would leave the icon
+  // dead on a bus that is gone, and one made by the indicator would end the
+  // process when the bus goes away.
+  Result<GDBusConnection*> bus = take_shared_session_bus();
+  if (!bus.ok()) return Error{bus.error()};
   auto* state = new TrayState();
   state->spec = spec;
+  state->bus = bus.value();
   std::string id = spec.id.empty() ? "zarvel-notch" : spec.id;
   if (spec.icon) state->icon_path = write_icon_file(*spec.icon, id);
   else if (auto icon = app->default_window_icon()) state->icon_path = write_icon_file(*icon, id);
@@ -159,6 +168,7 @@ void destroy_tray(TrayState* state) {
     g_object_unref(state->indicator);
   }
 #endif
+  if (state->bus) g_object_unref(state->bus);
   delete state;
 }
 
