@@ -112,7 +112,7 @@ std::optional<RgbaImage> GtkApp::default_window_icon() { return icon_; }
 Status GtkApp::build_tray(const TraySpec& spec) {
   Status host = tray_host_present();
   if (!host.ok()) return host;
-  return call([this, spec]() { return build_tray_on_loop(this, spec, &tray_); });
+  return call([this, spec]() { return build_tray_on_loop(this, spec); });
 }
 
 Status GtkApp::run_on_event_loop(std::function<void()> fn) {

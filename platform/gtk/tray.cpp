@@ -1,6 +1,9 @@
 // The tray icon as a StatusNotifierItem (libayatana-appindicator3). It needs
 // a tray host on the session bus; without one the build fails with a text
-// the host logs, and the host retries later.
+// the host logs, and the host retries later. The indicator and its menu
+// live on GLib's shared session connection: when that closes (the session
+// bus went away, and the tray host with it), the icon is taken down and the
+// host told, so that it can build it again.
 #include <gio/gio.h>
 
 #include <mutex>
@@ -28,6 +31,7 @@ struct TrayState {
   std::string icon_path;
   // The shared connection the indicator was shown on, held with the icon.
   GDBusConnection* bus = nullptr;
+  gulong closed_handler = 0;
 };
 
 namespace {
@@ -110,11 +114,33 @@ void on_activate(GtkMenuItem*, gpointer data) {
     state->spec.on_icon(TrayIconEvent{TrayIconEventKind::kClick, MouseButton::kLeft, MouseButtonState::kUp});
   }
 }
+
+// Loop thread: takes the icon down when it still stands on the connection
+// that closed (a rebuilt one stands on another), then tells the host.
+void take_down_lost_tray(GtkApp* app, GDBusConnection* closed) {
+  TrayState*& slot = app->tray_slot();
+  if (!slot || slot->bus != closed) return;
+  std::function<void()> on_lost = slot->spec.on_lost;
+  destroy_tray(slot);
+  slot = nullptr;
+  if (on_lost) on_lost();
+}
+
+void on_bus_closed(GDBusConnection* bus, gboolean, GError*, gpointer data) {
+  // Told on the thread that made the connection, which need not be the
+  // event loop's: the icon is taken down there, later.
+  auto* app = static_cast<GtkApp*>(data);
+  g_object_ref(bus);
+  app->post([app, bus] {
+    take_down_lost_tray(app, bus);
+    g_object_unref(bus);
+  });
+}
 #endif
 
 }  // namespace
 
-Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** slot) {
+Status build_tray_on_loop(GtkApp* app, const TraySpec& spec) {
 #ifndef ZARVEL_HAVE_APPINDICATOR
   return Error{"this build has no tray support"};
 #else
@@ -152,10 +178,12 @@ Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** slot) {
   app_indicator_set_menu(state->indicator, GTK_MENU(menu));
   app_indicator_set_secondary_activate_target(state->indicator, activate);
   app_indicator_set_status(state->indicator, APP_INDICATOR_STATUS_ACTIVE);
-  state->menu = menu;
+  state->menu = GTK_WIDGET(g_object_ref(menu));
+  state->closed_handler = g_signal_connect(state->bus, "closed", G_CALLBACK(on_bus_closed), app);
 
-  if (*slot) destroy_tray(*slot);
-  *slot = state;
+  TrayState*& slot = app->tray_slot();
+  if (slot) destroy_tray(slot);
+  slot = state;
   return Status::Ok();
 #endif
 }
@@ -168,7 +196,16 @@ void destroy_tray(TrayState* state) {
     g_object_unref(state->indicator);
   }
 #endif
-  if (state->bus) g_object_unref(state->bus);
+  // Held until here, so that it is ours to destroy, whatever the indicator
+  // did with its own reference.
+  if (state->menu) {
+    gtk_widget_destroy(state->menu);
+    g_object_unref(state->menu);
+  }
+  if (state->bus) {
+    g_signal_handler_disconnect(state->bus, state->closed_handler);
+    g_object_unref(state->bus);
+  }
   delete state;
 }
 
