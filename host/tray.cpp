@@ -27,7 +27,7 @@ void emit_tray(const AppHandlePtr& app, const std::string& action) {
 
 }  // namespace
 
-Status build_tray(const AppHandlePtr& app) {
+Status build_tray(const AppHandlePtr& app, const TrayRetry& retry) {
   TraySpec spec;
   spec.id = kTrayId;
   spec.tooltip = kTrayTooltip;
@@ -40,6 +40,9 @@ Status build_tray(const AppHandlePtr& app) {
   };
   spec.on_icon = [weak](const TrayIconEvent& event) {
     if (AppHandlePtr a = weak.lock()) on_tray_icon_event(a, event);
+  };
+  spec.on_lost = [weak, retry] {
+    if (AppHandlePtr a = weak.lock()) on_tray_lost(a, retry);
   };
   spec.icon = app->default_window_icon();
   Status built = app->build_tray(spec);
@@ -69,13 +72,21 @@ void on_tray_icon_event(const AppHandlePtr& app, const TrayIconEvent& event) {
   }
 }
 
-void tray_retry_loop(AppHandlePtr app, Clock& clock, std::string first_miss) {
+void on_tray_lost(const AppHandlePtr& app, const TrayRetry& retry) {
+  const std::string lost = "the icon is gone with the session bus";
+  append_log_line("tray: " + lost);
+  emit_cached_field(app, "env", "tray", false);
+  Status started = retry.start_thread([app, retry, lost] { tray_retry_loop(app, retry, lost); });
+  if (!started.ok()) append_log_line("tray: no retry: " + started.error());
+}
+
+void tray_retry_loop(AppHandlePtr app, const TrayRetry& retry, std::string first_miss) {
   // A desktop without a tray host answers the same for minutes: one line
   // says so, not one per attempt.
   std::string last_miss = std::move(first_miss);
   for (int attempt = 1; attempt <= kTrayRetryAttempts; ++attempt) {
-    clock.sleep(kTrayRetryDelay);
-    Status built = build_tray(app);
+    retry.clock->sleep(kTrayRetryDelay);
+    Status built = build_tray(app, retry);
     if (built.ok()) {
       append_log_line("tray retry: the icon is shown (attempt " + std::to_string(attempt) + ")");
       return;

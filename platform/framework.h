@@ -120,9 +120,13 @@ struct TraySpec {
   std::string tooltip;
   std::vector<TrayMenuEntry> menu;
   std::optional<RgbaImage> icon;
-  // Both run on the event-loop thread.
+  // All three run on the event-loop thread.
   std::function<void(const std::string& item_id)> on_menu;
   std::function<void(const TrayIconEvent&)> on_icon;
+  // Once, when the icon is gone with the session bus it was shown on (the
+  // tray host went with it); the framework has taken it down, and it can be
+  // built again.
+  std::function<void()> on_lost;
 };
 
 // ---- Window drag-and-drop and run events -------------------------------

@@ -167,6 +167,15 @@ Status FakeApp::build_tray(const TraySpec& spec) {
   return Status::Ok();
 }
 
+void FakeApp::lose_tray() {
+  std::function<void()> on_lost;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (!trays_built.empty()) on_lost = trays_built.back().on_lost;
+  }
+  if (on_lost) on_lost();
+}
+
 void FakeResolver::resolve_json(std::string json_text) {
   std::lock_guard<std::mutex> lock(mu);
   resolved.push_back(std::move(json_text));

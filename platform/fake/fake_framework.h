@@ -83,6 +83,10 @@ class FakeApp : public AppHandle {
   std::vector<TraySpec> trays_built;
   int tray_attempts = 0;
 
+  // As the framework does when the session bus goes away: tells the owner
+  // of the icon built last that it is gone (its `on_lost`, on this thread).
+  void lose_tray();
+
   std::vector<EmittedEvent> emitted_snapshot();
   // Emitted events with this name, payloads only.
   std::vector<std::string> payloads_of(const std::string& name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/gtk/invoke_timing.h"
+#include "platform/linux/shared_session_bus.h"
 #include "platform/page_scripts.h"
 
 namespace zarvel {
@@ -111,7 +112,7 @@ std::optional<RgbaImage> GtkApp::default_window_icon() { return icon_; }
 Status GtkApp::build_tray(const TraySpec& spec) {
   Status host = tray_host_present();
   if (!host.ok()) return host;
-  return call([this, spec]() { return build_tray_on_loop(this, spec, &tray_); });
+  return call([this, spec]() { return build_tray_on_loop(this, spec); });
 }
 
 Status GtkApp::run_on_event_loop(std::function<void()> fn) {
@@ -308,6 +309,9 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};
   }
+  // Before the web view and the tray take GLib's shared session connection:
+  // made by them, it would end the process when the session bus goes away.
+  hold_shared_session_bus();
   auto app = std::make_shared<GtkApp>(std::move(definition));
   return std::unique_ptr<Application>(new GtkApplicationRunner(std::move(app)));
 }

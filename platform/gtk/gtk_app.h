@@ -61,6 +61,8 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
   const AppDefinition& definition() const { return def_; }
   WebKitWebView* web_view() const { return view_; }
   GtkWidget* toplevel() const { return window_; }
+  // The tray icon while one is shown (tray.cpp).
+  TrayState*& tray_slot() { return tray_; }
   void begin_exit(int code);
 
  private:
@@ -114,7 +116,11 @@ void connect_drag_drop(GtkApp* app, GtkWidget* view);
 // Whether a tray host is on the session bus: a bus call of up to 2 s, so it
 // runs on the asking thread, before the tray is built on the loop.
 Status tray_host_present();
-Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** state);
+// Shows the icon in place of any shown before, on GLib's shared session
+// connection; when that closes, takes the icon down and calls its
+// `TraySpec::on_lost`. Fails, leaving nothing behind, when that connection
+// is a closed one still held.
+Status build_tray_on_loop(GtkApp* app, const TraySpec& spec);
 void destroy_tray(TrayState* state);
 
 }  // namespace zarvel

@@ -1,6 +1,9 @@
 // The tray icon as a StatusNotifierItem (libayatana-appindicator3). It needs
 // a tray host on the session bus; without one the build fails with a text
-// the host logs, and the host retries later.
+// the host logs, and the host retries later. The indicator and its menu
+// live on GLib's shared session connection: when that closes (the session
+// bus went away, and the tray host with it), the icon is taken down and the
+// host told, so that it can build it again.
 #include <gio/gio.h>
 
 #include <mutex>
@@ -8,6 +11,7 @@
 
 #include "platform/gtk/gtk_app.h"
 #include "platform/linux/dbus_bus.h"
+#include "platform/linux/shared_session_bus.h"
 
 #ifdef ZARVEL_HAVE_APPINDICATOR
 // The library marks itself deprecated in favour of a GLib-only successor
@@ -25,6 +29,9 @@ struct TrayState {
 #endif
   GtkWidget* menu = nullptr;
   std::string icon_path;
+  // The shared connection the indicator was shown on, held with the icon.
+  GDBusConnection* bus = nullptr;
+  gulong closed_handler = 0;
 };
 
 namespace {
@@ -107,16 +114,44 @@ void on_activate(GtkMenuItem*, gpointer data) {
     state->spec.on_icon(TrayIconEvent{TrayIconEventKind::kClick, MouseButton::kLeft, MouseButtonState::kUp});
   }
 }
+
+// Loop thread: takes the icon down when it still stands on the connection
+// that closed (a rebuilt one stands on another), then tells the host.
+void take_down_lost_tray(GtkApp* app, GDBusConnection* closed) {
+  TrayState*& slot = app->tray_slot();
+  if (!slot || slot->bus != closed) return;
+  std::function<void()> on_lost = slot->spec.on_lost;
+  destroy_tray(slot);
+  slot = nullptr;
+  if (on_lost) on_lost();
+}
+
+void on_bus_closed(GDBusConnection* bus, gboolean, GError*, gpointer data) {
+  // Told on the thread that made the connection, which need not be the
+  // event loop's: the icon is taken down there, later.
+  auto* app = static_cast<GtkApp*>(data);
+  g_object_ref(bus);
+  app->post([app, bus] {
+    take_down_lost_tray(app, bus);
+    g_object_unref(bus);
+  });
+}
 #endif
 
 }  // namespace
 
-Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** slot) {
+Status build_tray_on_loop(GtkApp* app, const TraySpec& spec) {
 #ifndef ZARVEL_HAVE_APPINDICATOR
   return Error{"this build has no tray support"};
 #else
+  // Taken before the indicator takes it: a closed one would leave the icon
+  // dead on a bus that is gone, and one made by the indicator would end the
+  // process when the bus goes away.
+  Result<GDBusConnection*> bus = take_shared_session_bus();
+  if (!bus.ok()) return Error{bus.error()};
   auto* state = new TrayState();
   state->spec = spec;
+  state->bus = bus.value();
   std::string id = spec.id.empty() ? "zarvel-notch" : spec.id;
   if (spec.icon) state->icon_path = write_icon_file(*spec.icon, id);
   else if (auto icon = app->default_window_icon()) state->icon_path = write_icon_file(*icon, id);
@@ -143,10 +178,12 @@ Status build_tray_on_loop(GtkApp* app, const TraySpec& spec, TrayState** slot) {
   app_indicator_set_menu(state->indicator, GTK_MENU(menu));
   app_indicator_set_secondary_activate_target(state->indicator, activate);
   app_indicator_set_status(state->indicator, APP_INDICATOR_STATUS_ACTIVE);
-  state->menu = menu;
+  state->menu = GTK_WIDGET(g_object_ref(menu));
+  state->closed_handler = g_signal_connect(state->bus, "closed", G_CALLBACK(on_bus_closed), app);
 
-  if (*slot) destroy_tray(*slot);
-  *slot = state;
+  TrayState*& slot = app->tray_slot();
+  if (slot) destroy_tray(slot);
+  slot = state;
   return Status::Ok();
 #endif
 }
@@ -159,6 +196,16 @@ void destroy_tray(TrayState* state) {
     g_object_unref(state->indicator);
   }
 #endif
+  // Held until here, so that it is ours to destroy, whatever the indicator
+  // did with its own reference.
+  if (state->menu) {
+    gtk_widget_destroy(state->menu);
+    g_object_unref(state->menu);
+  }
+  if (state->bus) {
+    g_signal_handler_disconnect(state->bus, state->closed_handler);
+    g_object_unref(state->bus);
+  }
   delete state;
 }
 

@@ -93,33 +93,25 @@ def stop_all(procs):
 GI_PYTHON = "/usr/bin/python3"
 
 
-class GtkClient:
-    """A small GTK program of the tests (`script`, run under Debian's
-    python3-gi) on the test's display. It reports on its standard output,
-    one line each, and says "ready" once its window titled `title` shows."""
+class Helper:
+    """A small program of the tests (`script`, run under Debian's python3-gi)
+    that reports on its standard output, one line each, and says "ready"
+    once it can be used."""
 
-    def __init__(self, desktop, script, args, title, what):
-        self.desktop, self.script, self.args, self.title, self.what = desktop, script, args, title, what
+    def __init__(self, script, args, what):
+        self.script, self.args, self.what = script, args, what
         self.lines = []
         self.lock = threading.Lock()
 
-    def __enter__(self):
-        self.proc = subprocess.Popen(
-            [GI_PYTHON, os.path.abspath(self.script), *self.args],
-            env=dict(os.environ, DISPLAY=self.desktop.display, NO_AT_BRIDGE="1", GDK_BACKEND="x11"),
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    def start(self, env, timeout=30):
+        self.proc = subprocess.Popen([GI_PYTHON, os.path.abspath(self.script), *self.args], env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         threading.Thread(target=self._read, daemon=True).start()
-        wait_until(lambda: "ready" in self.output(), 30, self.what)
-        self.desktop.window_id(self.title)
+        wait_until(lambda: "ready" in self.output(), timeout, self.what)
         return self
 
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+    def stop(self):
+        stop_all([self.proc])
 
     def _read(self):
         for line in self.proc.stdout:
@@ -129,6 +121,23 @@ class GtkClient:
     def output(self):
         with self.lock:
             return list(self.lines)
+
+
+class GtkClient(Helper):
+    """A helper on the test's display, ready once its window titled `title`
+    shows."""
+
+    def __init__(self, desktop, script, args, title, what):
+        super().__init__(script, args, what)
+        self.desktop, self.title = desktop, title
+
+    def __enter__(self):
+        self.start(dict(os.environ, DISPLAY=self.desktop.display, NO_AT_BRIDGE="1", GDK_BACKEND="x11"))
+        self.desktop.window_id(self.title)
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
 
 def gtk_square(Gtk, title, size, x, y, label):
