@@ -34,6 +34,10 @@ Status set_brightness_through_logind(const std::string& device, uint32_t value) 
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
   if (!bus) return Error{take_message(error)};
+  // GLib's shared connection would end the whole process should the system
+  // bus go away; nothing else here holds it, so a closed one is replaced on
+  // the next call.
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.login1", "/org/freedesktop/login1/session/auto", "org.freedesktop.login1.Session",
       "SetBrightness", g_variant_new("(ssu)", "backlight", device.c_str(), value), nullptr,
