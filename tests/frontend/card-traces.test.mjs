@@ -1,7 +1,8 @@
 // What a card that comes and goes leaves behind. The web process keeps, for good, a share of each
-// restyle of the elements under the pill; with a notification every few seconds that grew it by
-// hundreds of MiB an hour. So a card restyles only the pill and its own few boxes drawn from its
-// geometry.
+// restyle of the elements under the pill and of each transition that the page's script took hold
+// of; with a notification every few seconds that grew it by hundreds of MiB an hour. So a card
+// restyles only the pill and its own few boxes drawn from its geometry, and the page's script is
+// handed none of the pill's transitions while the card comes and while it goes.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -39,5 +40,44 @@ test("a card's size and corners reach the boxes drawn from them and no element b
     island: ["420px", "24px", "12px"],
     drawn: ["420px", "24px", "24px", "12px"],
   });
+  assert.deepEqual(errors, []);
+});
+
+test("while a card comes and goes the page's script is handed no transition", async () => {
+  const { page, host, errors } = await openMain(fx);
+  await page.evaluate(() => {
+    window.__transitions = [];
+    window.__asked = 0;
+    window.__ask = Element.prototype.getAnimations;
+    for (const proto of [Document.prototype, Element.prototype]) {
+      const ask = proto.getAnimations;
+      proto.getAnimations = function (...args) {
+        const list = ask.apply(this, args);
+        window.__asked++;
+        for (const a of list) if (a instanceof CSSTransition) window.__transitions.push(a.transitionProperty);
+        return list;
+      };
+    }
+  });
+  // Transitions run on real time, the page's timers on the fake clock: each step waits for the
+  // pill's transitions to end before the clock moves on.
+  const settled = () =>
+    page.waitForFunction(() =>
+      window.__ask.call(document.getElementById("island"), { subtree: true }).every((a) => !(a instanceof CSSTransition)),
+    );
+  const { SETTLE_MS } = await page.evaluate(() => import("/js/step-clock.js"));
+  await host.emit("notif", NOTIF);
+  await settled();
+  await run(page, SETTLE_MS);
+  // Through the card's time in steps shorter than the wait, until the pill rests again.
+  const mode = () => page.evaluate(async () => (await import("/js/island.js")).island.mode);
+  while ((await mode()) === "activity") await run(page, 100);
+  await settled();
+  await run(page, SETTLE_MS);
+
+  const { transitions, asked } = await page.evaluate(() => ({ transitions: window.__transitions, asked: window.__asked }));
+  assert.equal(await mode(), "idle");
+  assert.deepEqual(transitions, []);
+  assert.ok(asked > 0, "the clocks were still put on the ticks");
   assert.deepEqual(errors, []);
 });
