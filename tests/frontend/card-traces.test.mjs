@@ -1,8 +1,9 @@
 // What a card that comes and goes leaves behind. The web process keeps, for good, a share of each
 // restyle of the elements under the pill and of each transition that the page's script took hold
-// of; with a notification every few seconds that grew it by hundreds of MiB an hour. So a card
-// restyles only the pill and its own few boxes drawn from its geometry, and the page's script is
-// handed none of the pill's transitions while the card comes and while it goes.
+// of, and of each picture given to an element as its CSS background; with a notification every few
+// seconds that grew it by hundreds of MiB an hour. So a card restyles only the pill and its own
+// few boxes drawn from its geometry, the page's script is handed none of the pill's transitions
+// while the card comes and while it goes, and a card's picture is an image element.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -79,5 +80,27 @@ test("while a card comes and goes the page's script is handed no transition", as
   assert.equal(await mode(), "idle");
   assert.deepEqual(transitions, []);
   assert.ok(asked > 0, "the clocks were still put on the ticks");
+  assert.deepEqual(errors, []);
+});
+
+// A 1x1 picture, as the host sends a copied picture's thumbnail.
+const PNG =
+  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
+test("a copied picture's card shows it as a picture covering the icon, not as the icon's background", async () => {
+  const { page, host, errors } = await openMain(fx);
+  await host.emit("clip-image", { id: 5, thumb: PNG, w: 1920, h: 1080 });
+  await page.waitForFunction(() => document.querySelector("#island .act-title")?.textContent === "Screenshot copied");
+  const icon = await page.evaluate(() => {
+    const box = document.querySelector("#island .act-icon");
+    const img = box.querySelector("img");
+    return {
+      background: getComputedStyle(box).backgroundImage,
+      picture: img && img.getAttribute("src").startsWith("data:image/"),
+      fit: img && getComputedStyle(img).objectFit,
+      size: img && [img.offsetWidth, img.offsetHeight],
+    };
+  });
+  assert.deepEqual(icon, { background: "none", picture: true, fit: "cover", size: [40, 40] });
   assert.deepEqual(errors, []);
 });

@@ -146,8 +146,9 @@ export default {
   shotCard(entry) {
     showActivity({
       key: "clip-shot",
-      icon: "",
-      iconBg: coverBg(entry.thumb),
+      // A picture covering the icon, not the icon's background: WebKit kept every distinct
+      // picture ever given as a background, about 1.6 MiB for each screenshot copied.
+      icon: coverBg(entry.thumb) ? h("img.act-cover", { alt: "", src: entry.thumb }) : "",
       title: "Screenshot copied",
       sub: sizeText(entry) + " · saved in Clipboard",
       right: row(button("View", "view"), iconButton("save", "save", { title: "Save as PNG" })),
