@@ -87,20 +87,24 @@ test("while a card comes and goes the page's script is handed no transition", as
 const PNG =
   "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
 
-test("a copied picture's card shows it as a picture covering the icon, not as the icon's background", async () => {
+test("a copied picture is an image element, on its card and in the panel's rows, never a CSS background", async () => {
   const { page, host, errors } = await openMain(fx);
   await host.emit("clip-image", { id: 5, thumb: PNG, w: 1920, h: 1080 });
   await page.waitForFunction(() => document.querySelector("#island .act-title")?.textContent === "Screenshot copied");
-  const icon = await page.evaluate(() => {
-    const box = document.querySelector("#island .act-icon");
-    const img = box.querySelector("img");
-    return {
-      background: getComputedStyle(box).backgroundImage,
-      picture: img && img.getAttribute("src").startsWith("data:image/"),
-      fit: img && getComputedStyle(img).objectFit,
-      size: img && [img.offsetWidth, img.offsetHeight],
-    };
-  });
-  assert.deepEqual(icon, { background: "none", picture: true, fit: "cover", size: [40, 40] });
+  const shown = (box) =>
+    page.evaluate((sel) => {
+      const el = document.querySelector(sel);
+      const img = el.querySelector("img");
+      return {
+        background: getComputedStyle(el).backgroundImage,
+        picture: img && img.getAttribute("src").startsWith("data:image/"),
+        fit: img && getComputedStyle(img).objectFit,
+        size: img && [img.offsetWidth, img.offsetHeight],
+      };
+    }, box);
+  assert.deepEqual(await shown("#island .act-icon"), { background: "none", picture: true, fit: "cover", size: [40, 40] });
+  await page.evaluate(async () => (await import("/js/island.js")).expand("clip"));
+  await page.waitForFunction(() => document.querySelector(".panel-clip .clip-thumb"));
+  assert.deepEqual(await shown(".panel-clip .clip-thumb"), { background: "none", picture: true, fit: "cover", size: [72, 42] });
   assert.deepEqual(errors, []);
 });
