@@ -84,6 +84,11 @@ export function applyGeometry() {
   const el = root();
   if (el) {
     for (const k of ["w", "h", "r", "rt", "sh"]) el.style.setProperty("--" + k, g[k] + "px");
+    // The corners and shoulders go on the pill's own children too, where
+    // they are drawn: they are not inherited (css/island.css says why).
+    for (const child of el.children) {
+      for (const k of ["r", "rt", "sh"]) child.style.setProperty("--" + k, g[k] + "px");
+    }
   }
   reportHit(g);
 }

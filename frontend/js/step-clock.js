@@ -27,18 +27,34 @@ function onTicks(animation) {
   }, () => {});
 }
 
-function alignClocks() {
-  for (const animation of document.getAnimations()) {
+function alignClocks(animations) {
+  for (const animation of animations) {
     if (CLOCKS.has(animation.animationName) && animation.playState === "running") onTicks(animation);
   }
 }
 
-// A clock starts with its element or class; it resumes when the pill or its
-// layer shows again (a class change on the island, never an event of its own).
+// Asking for animations hands the script an object for every one that runs,
+// the pill's transitions among them, and the web process kept whatever a
+// transition held once the script had its object: about 0.15 MiB for each
+// card that came and went. A class change on the island starts those
+// transitions, so the clocks are moved onto the ticks only once they are
+// over (the pill's size spring and the layers' fades end within 0.65 s);
+// until then every frame is drawn anyway.
+export const SETTLE_MS = 700;
+let settleTimer = 0;
+
+function alignOnceSettled() {
+  clearTimeout(settleTimer);
+  settleTimer = setTimeout(() => alignClocks(document.getAnimations()), SETTLE_MS);
+}
+
+// A clock starts with its element or class (only that element's animations
+// are asked for); it resumes when the pill or its layer shows again (a class
+// change on the island, never an event of its own).
 document.addEventListener("animationstart", (e) => {
-  if (CLOCKS.has(e.animationName)) alignClocks();
+  if (CLOCKS.has(e.animationName) && e.target instanceof Element) alignClocks(e.target.getAnimations());
 });
 const island = document.getElementById("island");
 if (island) {
-  new MutationObserver(alignClocks).observe(island, { attributes: true, attributeFilter: ["class"], subtree: true });
+  new MutationObserver(alignOnceSettled).observe(island, { attributes: true, attributeFilter: ["class"], subtree: true });
 }

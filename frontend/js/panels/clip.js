@@ -147,8 +147,9 @@ export default {
   shotCard(entry) {
     showActivity({
       key: "clip-shot",
-      icon: "",
-      iconBg: coverBg(entry.thumb),
+      // A picture covering the icon, not the icon's background: WebKit kept every distinct
+      // picture ever given as a background, about 1.6 MiB for each screenshot copied.
+      icon: coverBg(entry.thumb) ? h("img.act-cover", { alt: "", src: entry.thumb }) : "",
       title: "Screenshot copied",
       sub: sizeText(entry) + " · saved in Clipboard",
       right: row(button("View", "view"), iconButton("save", "save", { title: "Save as PNG" })),
@@ -277,16 +278,16 @@ export default {
     });
     if (entry.type === "image") {
       rowEl.classList.add("clip-img-row");
-      const bg = coverBg(entry.thumb);
+      // An image element, not a CSS background: see shotCard. Each redraw makes the rows anew.
+      const picture = coverBg(entry.thumb) ? h("img", { alt: "", src: entry.thumb }) : null;
       rowEl.append(
         h("div.clip-thumb", {
           title: "Click to view",
-          style: bg ? { backgroundImage: 'url("' + entry.thumb + '")' } : null,
           onclick: (e) => {
             e.stopPropagation();
             this.openPreview(entry);
           },
-        }),
+        }, picture),
         h("div.grow", null, [h("div.clip-img-word", { text: "Image" }), h("div.clip-img-size", { text: sizeText(entry) })]),
         timeTag,
         h("div.act-btns", null, [
