@@ -51,7 +51,7 @@ void open_path(const PlatformServices& env, const Invoke& invoke) {
 void reveal_path(const PlatformServices& env, const Invoke& invoke) {
   auto path = arg_text(invoke, "path");
   if (!path.ok()) return invoke.reject(path.error());
-  reply_status(invoke, env.file_shell->reveal(path.value()));
+  reply_status(invoke, env.file_shell->reveal(path.value(), open_failure_teller(invoke.app(), path.value())));
 }
 
 void shelf_drag(const PlatformServices& env, const Invoke& invoke) {

@@ -79,6 +79,8 @@ TEST_F(LaunchAppTest, an_opening_that_fails_after_the_answer_is_told_to_the_page
        R"j({"target":" %NOPE%\\x ","error":"couldn't open \"%NOPE%\\x\" (error 2)"})j"},
       {"open_path", R"({"path":"/x/a.xyz"})", [this] { file_shell.late.back()("No app is installed that opens \"/x/a.xyz\""); },
        R"j({"target":"/x/a.xyz","error":"No app is installed that opens \"/x/a.xyz\""})j"},
+      {"reveal_path", R"({"path":"/x/a.xyz"})", [this] { file_shell.late.back()("No such file or directory"); },
+       R"j({"target":"/x/a.xyz","error":"No such file or directory"})j"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(await_call(c.command, c.args).resolver->value().is_null()) << c.command;

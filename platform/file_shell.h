@@ -24,7 +24,9 @@ class FileShell {
   // (unless empty) is told why, on a thread of the shell's.
   virtual Status open(const std::string& path, LateFailure late) = 0;
   // The file manager's window with `path` selected, or at least its folder.
-  virtual Status reveal(const std::string& path) = 0;
+  // Answers once the request is on its way; should neither open, `late`
+  // (unless empty) is told why, on a thread of the shell's.
+  virtual Status reveal(const std::string& path, LateFailure late) = 0;
 };
 
 }  // namespace zarvel

@@ -25,7 +25,7 @@ class FakeFileShell : public FileShell {
   std::vector<std::string> opened;
   std::vector<std::string> revealed;
   std::optional<std::string> fail_with;
-  std::vector<LateFailure> late;  // each open's late listener, in order
+  std::vector<LateFailure> late;  // each open's and reveal's late listener, in order
 
   Status open(const std::string& path, LateFailure late_failure) override {
     {
@@ -34,7 +34,13 @@ class FakeFileShell : public FileShell {
     }
     return record(&opened, path);
   }
-  Status reveal(const std::string& path) override { return record(&revealed, path); }
+  Status reveal(const std::string& path, LateFailure late_failure) override {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      late.push_back(std::move(late_failure));
+    }
+    return record(&revealed, path);
+  }
 
  private:
   Status record(std::vector<std::string>* calls, const std::string& path) {

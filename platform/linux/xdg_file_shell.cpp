@@ -24,11 +24,20 @@ std::string absolute_path(const std::string& path) {
   return ec ? path : abs.lexically_normal().string();
 }
 
-Status spawn_opener(ProcessLauncher& launcher, const std::string& target) {
-  SpawnRequest request;
-  request.program = "xdg-open";
-  request.args = {target};
-  return launcher.spawn_detached(request);
+// Only the 2 of a file gone meanwhile comes without words.
+std::string text_of(const LaunchFailure& failure) {
+  return failure.text.empty() ? errno_text(ENOENT) : failure.text;
+}
+
+// Opens `abs` without waiting for xdg-open: all it says comes late. Why it
+// could not start, or nothing.
+std::optional<std::string> open_without_waiting(ProcessLauncher& launcher, const std::string& abs,
+                                                const FileShell::LateFailure& late) {
+  LateLaunchFailure late_failure;
+  if (late) late_failure = [late](const LaunchFailure& failure) { late(text_of(failure)); };
+  auto failure = open_with_xdg_open(launcher, abs, std::move(late_failure), std::chrono::milliseconds(0));
+  if (!failure) return std::nullopt;
+  return text_of(*failure);
 }
 
 }  // namespace
@@ -55,25 +64,21 @@ Status XdgFileShell::open(const std::string& path, LateFailure late) {
   const std::string abs = absolute_path(path);
   std::error_code ec;
   if (!fs::exists(fs::status(abs, ec))) return Error{errno_text(ENOENT)};
-  // Only the 2 of a file gone meanwhile comes without words.
-  auto text_of = [](const LaunchFailure& failure) { return failure.text.empty() ? errno_text(ENOENT) : failure.text; };
-  LateLaunchFailure late_failure;
-  if (late) late_failure = [late = std::move(late), text_of](const LaunchFailure& failure) { late(text_of(failure)); };
-  // The event loop asks, so nothing waits for xdg-open: all it says comes late.
-  if (auto failure = open_with_xdg_open(launcher_, abs, std::move(late_failure), std::chrono::milliseconds(0))) {
-    return Error{text_of(*failure)};
-  }
+  // The event loop asks, so nothing waits for xdg-open.
+  if (auto failure = open_without_waiting(launcher_, abs, late)) return Error{*failure};
   return Status::Ok();
 }
 
-Status XdgFileShell::reveal(const std::string& path) {
-  return spawn_detached([this, path] { reveal_now(path); });
+Status XdgFileShell::reveal(const std::string& path, LateFailure late) {
+  return spawn_detached([this, path, late = std::move(late)] { reveal_now(path, late); });
 }
 
-void XdgFileShell::reveal_now(const std::string& path) {
+void XdgFileShell::reveal_now(const std::string& path, const LateFailure& late) {
   const std::string abs = absolute_path(path);
   if (show_items_ && show_items_(file_uri_of(abs)).ok()) return;
-  (void)spawn_opener(launcher_, fs::path(abs).parent_path().string());
+  // The page had its answer when this thread started: a failure now is late too.
+  auto failure = open_without_waiting(launcher_, fs::path(abs).parent_path().string(), late);
+  if (failure && late) late(*failure);
 }
 
 // A connection of its own: GLib's shared one ends the whole process when the

@@ -24,11 +24,12 @@ class XdgFileShell : public FileShell {
   // told to `late`.
   Status open(const std::string& path, LateFailure late) override;
   // Returns once the request is on its way; the folder is opened instead
-  // when the file manager does not answer.
-  Status reveal(const std::string& path) override;
+  // when the file manager does not answer, and xdg-open's failure to open
+  // it is told to `late`.
+  Status reveal(const std::string& path, LateFailure late) override;
 
   // Also the body of `reveal` on its thread.
-  void reveal_now(const std::string& path);
+  void reveal_now(const std::string& path, const LateFailure& late);
 
  private:
   ProcessLauncher& launcher_;

@@ -52,22 +52,37 @@ TEST(XdgFileShell, what_xdg_open_says_comes_late_without_a_wait) {
   EXPECT_EQ(launcher.waits, (std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(0))));
 }
 
+// Where no file manager answers, the folder opens instead; xdg-open's
+// failure to open it, now or later, reaches `late` in words.
 TEST(XdgFileShell, reveal_asks_the_file_manager_else_opens_the_folder) {
   FakeProcessLauncher launcher;
-  std::vector<std::string> asked;
+  std::vector<std::string> asked, told;
   Status answer = Status::Ok();
   XdgFileShell shell(launcher, [&](const std::string& uri) {
     asked.push_back(uri);
     return answer;
   });
-  shell.reveal_now("/home/u/a b#1.txt");
+  auto tell = [&told](const std::string& error) { told.push_back(error); };
+  shell.reveal_now("/home/u/a b#1.txt", tell);
   EXPECT_EQ(asked, std::vector<std::string>{"file:///home/u/a%20b%231.txt"});
   EXPECT_TRUE(launcher.spawned.empty());
 
   answer = Error{"The name org.freedesktop.FileManager1 was not provided by any .service files"};
-  shell.reveal_now("/home/u/a b#1.txt");
+  shell.reveal_now("/home/u/a b#1.txt", tell);
   ASSERT_EQ(launcher.spawned.size(), 1u);
+  EXPECT_EQ(launcher.spawned[0].program, "xdg-open");
   EXPECT_EQ(launcher.spawned[0].args, std::vector<std::string>{"/home/u"});
+  EXPECT_TRUE(told.empty());
+
+  launcher.exit_code = 3;  // no app opens folders
+  shell.reveal_now("/home/u/a", tell);
+  launcher.exit_code = std::nullopt;  // still at work when the shell stops waiting, then fails
+  shell.reveal_now("/gone/a", tell);
+  launcher.let_go.back()(2);
+  launcher.fail_with = "No such file or directory";
+  shell.reveal_now("/home/u/a", tell);
+  EXPECT_EQ(told, (std::vector<std::string>{"No app is installed that opens \"/home/u\"", "No such file or directory",
+                                            "xdg-open could not be started: No such file or directory"}));
 }
 
 TEST(XdgUserFolders, downloads_from_the_user_dirs_setting) {
