@@ -1,0 +1,150 @@
+"""The pill stays on screen while the start-up greeting comes and hands over
+to a track that was already playing: every frame the compositor shows, from
+the greeting's arrival until the playing pill has settled, has the pill at
+the top centre. A web view that moves the pill's drawing from one of its
+compositing layers to another can show a frame with nothing in it, the
+wallpaper where the pill was, for a frame or until the page paints again.
+
+Such a frame came in one hand-over in five to ten, never in all: the
+program starts several times (mpv plays a tone through its MPRIS plugin on
+a private session bus all along), and after each start's own greeting the
+page shows the same card again as the settings' preview does, each time
+handed back to the playing pill as soon as its motion has ended."""
+import os
+import sys
+
+import harness
+import test_monitors
+from pixel_watch import PixelWatch
+
+TITLE = "zarvel notch"
+STARTS = 3
+PREVIEWS = 8  # per start
+
+# The island's states as the page reaches them, observed from the first
+# parse on so that an early greeting is not missed; then the previews.
+SCRIPT = harness.SCRIPT_PRELUDE + r"""
+document.addEventListener('DOMContentLoaded', async () => {
+  try {
+    const island = document.getElementById('island');
+    const until = (test) => new Promise((ok) => {
+      const check = () => { if (test()) { watch.disconnect(); ok(); } };
+      const watch = new MutationObserver(check);
+      watch.observe(island, { attributes: true, attributeFilter: ['class'], subtree: true, childList: true });
+      check();
+    });
+    const frame = () => new Promise((ok) => requestAnimationFrame(ok));
+    // The pill's own motion (its size, its nudge, its layers coming and
+    // going) has ended, and a frame after it has been drawn; what the
+    // layers hold may go on moving.
+    const settled = async () => {
+      const own = (el) => el === island || el.parentElement === island || el.matches('.layer');
+      await Promise.all(island.getAnimations({ subtree: true })
+        .filter((a) => a.playState === 'running' && a.effect.getTiming().iterations !== Infinity && own(a.effect.target))
+        .map((a) => a.finished.catch(() => {})));
+      await frame();
+      await frame();
+    };
+    const greeting = () => island.classList.contains('mode-activity') && island.querySelector('.layer.activity .act.greet');
+    const playing = () => island.classList.contains('mode-idle') && island.querySelector('.layer.idle.on .eq:not(.paused)');
+
+    await until(greeting);
+    report('greeting');
+    await until(() => !island.classList.contains('mode-activity'));
+    await until(playing);
+    await settled();
+    report('playing pill');
+
+    const { showGreeting } = await import(new URL('js/greeting.js', location.href).href);
+    const { dismissActivity } = await import(new URL('js/activity.js', location.href).href);
+    for (let i = 1; i <= PREVIEWS; i++) {
+      report('preview', { i });
+      showGreeting(true);
+      await until(greeting);
+      await settled();
+      dismissActivity();
+      await until(playing);
+      await settled();
+    }
+    report('previews done');
+  } catch (e) {
+    report('error', { error: String(e && e.stack || e) });
+  }
+});
+""".replace("PREVIEWS", str(PREVIEWS))
+
+
+def wallpaper_spans(samples, since):
+    """From the first sample at or after `since` that shows the pill on, the
+    runs of samples that show the wallpaper instead: (first, last, count)."""
+    spans, current, seen = [], None, False
+    for taken, rgb in samples:
+        if taken < since:
+            continue
+        if rgb != harness.WALLPAPER:
+            seen = True
+            if current:
+                spans.append(tuple(current))
+                current = None
+        elif seen:
+            current = current or [taken, taken, 0]
+            current[1], current[2] = taken, current[2] + 1
+    if current:
+        spans.append(tuple(current))
+    return spans, seen
+
+
+def watch_one_start(session, desktop, env, n):
+    """Watches start `n` from its greeting to the last preview's hand-over;
+    returns what went wrong, one line each."""
+    run = session.start(SCRIPT, extra_env=env)
+    try:
+        x, y, width, _ = desktop.window_geometry(TITLE)
+        with PixelWatch(desktop.display, x + width // 2, y) as watch:
+            greeting = run.wait_message("greeting")
+            run.wait_message("previews done", timeout=180)
+        errors = [m for m in run.messages() if m.get("kind") == "error"]
+        assert not errors, errors
+        came = greeting["at"] / 1000
+        spans, seen = wallpaper_spans(watch.samples(), came)
+        assert seen, f"start {n}: the pill never showed at the top centre after the greeting came"
+        # Each span is told after the card that came last before it.
+        cards = [(came, "its greeting")] + [(m["at"] / 1000, f"preview {m['i']}") for m in run.messages()
+                                           if m.get("kind") == "preview"]
+        lines = []
+        for first, last, count in spans:
+            at, card = max((c for c in cards if c[0] <= first), default=cards[0])
+            lines.append(f"start {n}: the wallpaper for {(last - first) * 1000:.0f} ms ({count} samples), "
+                         f"{first - at:.2f} s after {card} came")
+        return lines
+    except AssertionError:
+        print(run.output_text(), file=sys.stderr)
+        raise
+    finally:
+        run.stop()
+
+
+def test_the_pill_stays_drawn_while_the_greeting_hands_over_to_a_playing_track(binary):
+    with harness.Desktop() as desktop:
+        session = harness.Session(binary, desktop)
+        media = os.path.join(session.root, "media")
+        os.makedirs(media)
+        test_monitors.write_tone(os.path.join(media, "tone.wav"), seconds=600)
+        test_monitors.write_png(os.path.join(media, "cover.png"), (200, 30, 30))
+        problems = []
+        try:
+            with test_monitors.Peers(session.root, desktop.display) as peers:
+                peers.start(["mpv", "--no-config", "--ao=null", "--vo=null", "--really-quiet", "--loop-file=inf",
+                             "--script=/usr/lib/mpv-mpris/mpris.so", "--force-media-title=Zarvel Tone",
+                             os.path.join(media, "tone.wav")])
+                harness.wait_until(lambda: '"Playing"' in peers.player_property("PlaybackStatus"), 60,
+                                   "mpv playing")
+                for n in range(1, STARTS + 1):
+                    problems += watch_one_start(session, desktop, peers.env, n)
+        finally:
+            session.cleanup()
+        assert not problems, "frames without the pill at the top centre:\n" + "\n".join(problems)
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main([test_the_pill_stays_drawn_while_the_greeting_hands_over_to_a_playing_track]))
