@@ -5,11 +5,11 @@ the top centre. A web view that moves the pill's drawing from one of its
 compositing layers to another can show a frame with nothing in it, the
 wallpaper where the pill was, for a frame or until the page paints again.
 
-Such a frame came in one hand-over in five to ten, never in all: the
-program starts several times (mpv plays a tone through its MPRIS plugin on
-a private session bus all along), and after each start's own greeting the
-page shows the same card again as the settings' preview does, each time
-handed back to the playing pill as soon as its motion has ended."""
+Such frames came where the web view's threads wait for a processor (not in
+ten starts on an idle machine with eight): the program runs on one
+processor here, as on a small or busy machine, where one start in two to
+five showed one. It starts several times, mpv playing a tone through its
+MPRIS plugin on a private session bus all along."""
 import os
 import sys
 
@@ -18,11 +18,10 @@ import test_monitors
 from pixel_watch import PixelWatch
 
 TITLE = "zarvel notch"
-STARTS = 3
-PREVIEWS = 8  # per start
+STARTS = 8
 
 # The island's states as the page reaches them, observed from the first
-# parse on so that an early greeting is not missed; then the previews.
+# parse on so that an early greeting is not missed.
 SCRIPT = harness.SCRIPT_PRELUDE + r"""
 document.addEventListener('DOMContentLoaded', async () => {
   try {
@@ -36,7 +35,7 @@ document.addEventListener('DOMContentLoaded', async () => {
     const frame = () => new Promise((ok) => requestAnimationFrame(ok));
     // The pill's own motion (its size, its nudge, its layers coming and
     // going) has ended, and a frame after it has been drawn; what the
-    // layers hold may go on moving.
+    // layers hold may go on moving (the equaliser does for good).
     const settled = async () => {
       const own = (el) => el === island || el.parentElement === island || el.matches('.layer');
       await Promise.all(island.getAnimations({ subtree: true })
@@ -54,24 +53,11 @@ document.addEventListener('DOMContentLoaded', async () => {
     await until(playing);
     await settled();
     report('playing pill');
-
-    const { showGreeting } = await import(new URL('js/greeting.js', location.href).href);
-    const { dismissActivity } = await import(new URL('js/activity.js', location.href).href);
-    for (let i = 1; i <= PREVIEWS; i++) {
-      report('preview', { i });
-      showGreeting(true);
-      await until(greeting);
-      await settled();
-      dismissActivity();
-      await until(playing);
-      await settled();
-    }
-    report('previews done');
   } catch (e) {
     report('error', { error: String(e && e.stack || e) });
   }
 });
-""".replace("PREVIEWS", str(PREVIEWS))
+"""
 
 
 def wallpaper_spans(samples, since):
@@ -94,29 +80,25 @@ def wallpaper_spans(samples, since):
     return spans, seen
 
 
-def watch_one_start(session, desktop, env, n):
-    """Watches start `n` from its greeting to the last preview's hand-over;
-    returns what went wrong, one line each."""
-    run = session.start(SCRIPT, extra_env=env)
+def watch_one_start(session, desktop, env, binary, n):
+    """Watches start `n` from its greeting until the playing pill has
+    settled; returns what went wrong, one line each."""
+    # taskset runs the program in its own place (the process the run
+    # stops), and the web view's processes inherit its one processor.
+    cpu = max(os.sched_getaffinity(0))
+    run = session.start(SCRIPT, args=("-c", str(cpu), binary), extra_env=env)
     try:
         x, y, width, _ = desktop.window_geometry(TITLE)
         with PixelWatch(desktop.display, x + width // 2, y) as watch:
             greeting = run.wait_message("greeting")
-            run.wait_message("previews done", timeout=180)
+            run.wait_message("playing pill")
         errors = [m for m in run.messages() if m.get("kind") == "error"]
         assert not errors, errors
         came = greeting["at"] / 1000
         spans, seen = wallpaper_spans(watch.samples(), came)
         assert seen, f"start {n}: the pill never showed at the top centre after the greeting came"
-        # Each span is told after the card that came last before it.
-        cards = [(came, "its greeting")] + [(m["at"] / 1000, f"preview {m['i']}") for m in run.messages()
-                                           if m.get("kind") == "preview"]
-        lines = []
-        for first, last, count in spans:
-            at, card = max((c for c in cards if c[0] <= first), default=cards[0])
-            lines.append(f"start {n}: the wallpaper for {(last - first) * 1000:.0f} ms ({count} samples), "
-                         f"{first - at:.2f} s after {card} came")
-        return lines
+        return [f"start {n}: the wallpaper for {(last - first) * 1000:.0f} ms ({count} samples), "
+                f"{first - came:.2f} s after the greeting came" for first, last, count in spans]
     except AssertionError:
         print(run.output_text(), file=sys.stderr)
         raise
@@ -126,7 +108,7 @@ def watch_one_start(session, desktop, env, n):
 
 def test_the_pill_stays_drawn_while_the_greeting_hands_over_to_a_playing_track(binary):
     with harness.Desktop() as desktop:
-        session = harness.Session(binary, desktop)
+        session = harness.Session("/usr/bin/taskset", desktop)
         media = os.path.join(session.root, "media")
         os.makedirs(media)
         test_monitors.write_tone(os.path.join(media, "tone.wav"), seconds=600)
@@ -140,7 +122,7 @@ def test_the_pill_stays_drawn_while_the_greeting_hands_over_to_a_playing_track(b
                 harness.wait_until(lambda: '"Playing"' in peers.player_property("PlaybackStatus"), 60,
                                    "mpv playing")
                 for n in range(1, STARTS + 1):
-                    problems += watch_one_start(session, desktop, peers.env, n)
+                    problems += watch_one_start(session, desktop, peers.env, os.path.abspath(binary), n)
         finally:
             session.cleanup()
         assert not problems, "frames without the pill at the top centre:\n" + "\n".join(problems)
