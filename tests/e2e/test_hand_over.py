@@ -1,9 +1,10 @@
 """The pill stays on screen while the start-up greeting comes and hands over
-to a track that was already playing: every frame the compositor shows, from
-the greeting's arrival until the playing pill has settled, has the pill at
-the top centre. A web view that moves the pill's drawing from one of its
-compositing layers to another can show a frame with nothing in it, the
-wallpaper where the pill was, for a frame or until the page paints again.
+to a track that was already playing: in every frame the compositor shows,
+from the greeting's arrival until the playing pill has settled, the pill
+covers the middle of the top row. A web view that moves the pill's drawing
+from one of its compositing layers to another can show a frame with nothing
+in it, or with only part of it, the wallpaper where the pill was, for a
+frame or until the page paints again.
 
 Such frames came where the web view's threads wait for a processor (not in
 ten starts on an idle machine with eight): the program runs on one
@@ -15,10 +16,18 @@ import sys
 
 import harness
 import test_monitors
-from pixel_watch import PixelWatch
+from row_watch import RowWatch, rgb
 
 TITLE = "zarvel notch"
 STARTS = 8
+# The half width of the middle of the top row that every pill of the
+# hand-over covers, whatever its size and motion: inside the half width of
+# the narrowest pill, the resting one (196 px wide). Its ends may be a
+# frame behind one another as the pill changes size.
+HALF_ROW = 90
+# A pixel this close to the wallpaper in every channel shows it (the pill's
+# soft edges blend a faint tint into it).
+WALLPAPER_NEAR = 24
 
 # The island's states as the page reaches them, observed from the first
 # parse on so that an early greeting is not missed.
@@ -60,20 +69,29 @@ document.addEventListener('DOMContentLoaded', async () => {
 """
 
 
-def wallpaper_spans(samples, since):
-    """From the first sample at or after `since` that shows the pill on, the
-    runs of samples that show the wallpaper instead: (first, last, count)."""
+def shows_wallpaper(pixel):
+    return max(abs(a - b) for a, b in zip(pixel, harness.WALLPAPER)) <= WALLPAPER_NEAR
+
+
+def wallpaper_spans(samples, since, width):
+    """From the first sample at or after `since` that shows the pill across
+    the row, the runs of samples that show the wallpaper somewhere in it,
+    each as (first, last, count, where) with `where` the wallpaper's extent
+    in the run's first sample, in pixels from the centre; and whether the
+    pill showed."""
+    centre = width // 2
     spans, current, seen = [], None, False
-    for taken, rgb in samples:
+    for taken, row in samples:
         if taken < since:
             continue
-        if rgb != harness.WALLPAPER:
+        wall = [i - centre for i in range(width) if shows_wallpaper(rgb(row, i))]
+        if not wall:
             seen = True
             if current:
                 spans.append(tuple(current))
                 current = None
         elif seen:
-            current = current or [taken, taken, 0]
+            current = current or [taken, taken, 0, (wall[0], wall[-1])]
             current[1], current[2] = taken, current[2] + 1
     if current:
         spans.append(tuple(current))
@@ -89,16 +107,17 @@ def watch_one_start(session, desktop, env, binary, n):
     run = session.start(SCRIPT, args=("-c", str(cpu), binary), extra_env=env)
     try:
         x, y, width, _ = desktop.window_geometry(TITLE)
-        with PixelWatch(desktop.display, x + width // 2, y) as watch:
+        with RowWatch(desktop.display, x + width // 2 - HALF_ROW, y, 2 * HALF_ROW + 1) as watch:
             greeting = run.wait_message("greeting")
             run.wait_message("playing pill")
         errors = [m for m in run.messages() if m.get("kind") == "error"]
         assert not errors, errors
         came = greeting["at"] / 1000
-        spans, seen = wallpaper_spans(watch.samples(), came)
-        assert seen, f"start {n}: the pill never showed at the top centre after the greeting came"
-        return [f"start {n}: the wallpaper for {(last - first) * 1000:.0f} ms ({count} samples), "
-                f"{first - came:.2f} s after the greeting came" for first, last, count in spans]
+        spans, seen = wallpaper_spans(watch.samples(), came, 2 * HALF_ROW + 1)
+        assert seen, f"start {n}: the pill never covered the top centre after the greeting came"
+        return [f"start {n}: the wallpaper from {left} to {right} px of the centre for {(last - first) * 1000:.0f} ms "
+                f"({count} samples), {first - came:.2f} s after the greeting came"
+                for first, last, count, (left, right) in spans]
     except AssertionError:
         print(run.output_text(), file=sys.stderr)
         raise
