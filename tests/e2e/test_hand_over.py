@@ -21,10 +21,12 @@ from row_watch import RowWatch, rgb
 TITLE = "zarvel notch"
 STARTS = 8
 # The half width of the middle of the top row that every pill of the
-# hand-over covers, whatever its size and motion: inside the half width of
-# the narrowest pill, the resting one (196 px wide). Its ends may be a
-# frame behind one another as the pill changes size.
-HALF_ROW = 90
+# hand-over covers, whatever its size and motion: well inside the half width
+# of the narrowest pill, the resting one (196 px wide). Its ends may be a
+# frame behind one another as the pill changes size, and once in a few
+# hundred starts a frame showed it up to 35 px off its place: the pill is
+# still there, so those are not the frames this test is about.
+HALF_ROW = 60
 # A pixel this close to the wallpaper in every channel shows it (the pill's
 # soft edges blend a faint tint into it).
 WALLPAPER_NEAR = 24
