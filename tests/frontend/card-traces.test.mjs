@@ -3,7 +3,7 @@
 // of, and of each picture given to an element as its CSS background; with a notification every few
 // seconds that grew it by hundreds of MiB an hour. So a card restyles only the pill and its own
 // few boxes drawn from its geometry, the page's script is handed none of the pill's transitions
-// while the card comes and while it goes, and a card's picture is an image element.
+// while the card comes and while it goes, and every picture the page draws is an image element.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -83,28 +83,78 @@ test("while a card comes and goes the page's script is handed no transition", as
   assert.deepEqual(errors, []);
 });
 
-// A 1x1 picture, as the host sends a copied picture's thumbnail.
-const PNG =
-  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+// A picture of a thumbnail's shape, as the host sends cover art, shelf thumbnails and copied
+// pictures: wider than its boxes, so an image element that took its own size would show.
+const picture = (page) =>
+  page.evaluate(() => {
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [480, 270];
+    const g = c.getContext("2d");
+    g.fillStyle = "#d02020";
+    g.fillRect(0, 0, 480, 270);
+    g.fillStyle = "#2040d0";
+    g.fillRect(0, 0, 160, 270);
+    return c.toDataURL("image/png");
+  });
 
-test("a copied picture is an image element, on its card and in the panel's rows, never a CSS background", async () => {
-  const { page, host, errors } = await openMain(fx);
-  await host.emit("clip-image", { id: 5, thumb: PNG, w: 1920, h: 1080 });
-  await page.waitForFunction(() => document.querySelector("#island .act-title")?.textContent === "Screenshot copied");
+const song = (key) => ({ has: true, playing: true, title: "Song " + key, artist: "Band", key, pos_ms: 0, dur_ms: 200_000 });
+
+test("every picture the page draws is an image element filling its box, never a CSS background", async () => {
+  let pic = null;
+  const { page, host, errors } = await openMain(fx, {
+    handlers: { file_info: async ({ paths }) => paths.map((path) => ({ path, name: "a.png", ext: "png", size: 2048, is_dir: false, exists: true, thumb: pic })) },
+  });
+  pic = await picture(page);
+  // Wherever the page draws a picture: the image element in it, and whether anything in the
+  // document has a picture as its CSS background.
   const shown = (box) =>
     page.evaluate((sel) => {
       const el = document.querySelector(sel);
       const img = el.querySelector("img");
       return {
-        background: getComputedStyle(el).backgroundImage,
-        picture: img && img.getAttribute("src").startsWith("data:image/"),
+        // The page keeps copied pictures in a smaller form of its own.
+        picture: !!img && img.getAttribute("src").startsWith("data:image/"),
         fit: img && getComputedStyle(img).objectFit,
-        size: img && [img.offsetWidth, img.offsetHeight],
+        filled: !!img && img.offsetWidth === el.clientWidth && img.offsetHeight === el.clientHeight,
+        size: [el.clientWidth, el.clientHeight],
+        backgrounds: [...document.querySelectorAll("*")]
+          .filter((e) => getComputedStyle(e).backgroundImage.includes("url("))
+          .map((e) => e.className),
       };
     }, box);
-  assert.deepEqual(await shown("#island .act-icon"), { background: "none", picture: true, fit: "cover", size: [40, 40] });
-  await page.evaluate(async () => (await import("/js/island.js")).expand("clip"));
+  const places = [];
+
+  await host.emit("media", song("a"));
+  await host.emit("media-art", { key: "a", url: pic });
+  await host.emit("media", song("b"));
+  await run(page, 500);
+  await page.waitForFunction(() => document.querySelector("#island .act-title")?.textContent === "Song b");
+  places.push(["track card", "cover", await shown("#island .act-icon")]);
+
+  await host.emit("clip-image", { id: 5, thumb: pic, w: 1920, h: 1080 });
+  await page.waitForFunction(() => document.querySelector("#island .act-title")?.textContent === "Screenshot copied");
+  places.push(["screenshot card", "cover", await shown("#island .act-icon")]);
+
+  const expand = (tab) => page.evaluate(async (t) => (await import("/js/island.js")).expand(t), tab);
+  await expand("media");
+  await page.waitForFunction(() => document.querySelector(".panel-media .media-art.has-art"));
+  places.push(["music panel", "cover", await shown(".panel-media .media-art")]);
+
+  await page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.png"]));
+  await expand("shelf");
+  await page.waitForFunction(() => document.querySelector(".panel-shelf .file-thumb"));
+  places.push(["shelf", "cover", await shown(".panel-shelf .file-thumb")]);
+
+  await expand("clip");
   await page.waitForFunction(() => document.querySelector(".panel-clip .clip-thumb"));
-  assert.deepEqual(await shown(".panel-clip .clip-thumb"), { background: "none", picture: true, fit: "cover", size: [72, 42] });
+  places.push(["clipboard rows", "cover", await shown(".panel-clip .clip-thumb")]);
+  await page.locator(".panel-clip .clip-thumb").click();
+  await page.waitForFunction(() => document.querySelector(".panel-clip .clip-wrap.previewing"));
+  places.push(["clipboard preview", "contain", await shown(".panel-clip .pv-img")]);
+
+  const sizes = { "track card": [40, 40], "screenshot card": [40, 40], "music panel": [150, 150], shelf: [54, 54], "clipboard rows": [72, 42] };
+  for (const [place, fit, seen] of places) {
+    assert.deepEqual(seen, { picture: true, fit, filled: true, size: sizes[place] ?? seen.size, backgrounds: [] }, place);
+  }
   assert.deepEqual(errors, []);
 });

@@ -8,7 +8,7 @@ import { h, dominantColors } from "../util.js";
 import { showActivity } from "../activity.js";
 import { icon } from "../icons.js";
 import { applyTheme } from "../theme.js";
-import { coverBg } from "../cards.js";
+import { pictureOf } from "../cards.js";
 import { keep, replayGate } from "./host-state.js";
 
 // A skip through several tracks shows only the one it stops at.
@@ -31,15 +31,14 @@ export function onMedia(m) {
 }
 
 function showTrack(m) {
-  const bg = coverBg(state.art);
+  const cover = pictureOf(state.art, "img.act-cover");
   showActivity({
     key: "track",
     title: m.title,
     sub: m.artist,
     right: h("div.eq", null, [h("i"), h("i"), h("i"), h("i")]),
     w: 400, duration: 3500,
-    icon: bg ? "" : icon("music"),
-    iconBg: bg,
+    icon: cover || icon("music"),
   });
 }
 
