@@ -158,3 +158,54 @@ test("every picture the page draws is an image element filling its box, never a 
   }
   assert.deepEqual(errors, []);
 });
+
+// The boxes drawn from each value that a card, a track or the theme changes: on each of them
+// alone, so that a change restyles them and not every element of the pill.
+test("a card's width, the peek row's width and a track's colours reach only the boxes drawn from them", async () => {
+  const { page, host, errors } = await openMain(fx);
+  // The idle layer's equaliser is drawn before the colours come, the peek row's after.
+  await host.emit("media", song("a"));
+  await host.emit("media-art", { key: "a", url: await picture(page) });
+  await page.waitForFunction(async () => (await import("/js/store.js")).state.artColors);
+  await host.emit("media", song("b"));
+  await page.evaluate(async () => (await import("/js/activity.js")).showActivity({ key: "k", title: "Card", w: 340, h: 48 }));
+  await transitionsDone(page);
+  const seen = await page.evaluate(async () => {
+    const { state } = await import("/js/store.js");
+    const island = document.getElementById("island");
+    // The elements whose value of `name` is the one written on `from`, as "class" or "class > inner".
+    const carriers = (name, from) => {
+      const value = getComputedStyle(from).getPropertyValue(name);
+      return [island, ...island.querySelectorAll("*")]
+        .filter((el) => getComputedStyle(el).getPropertyValue(name) === value)
+        .map((el) => el.className || el.parentElement.className + " > " + el.localName);
+    };
+    const layer = (name) => island.querySelector(".layer." + name);
+    const colour = (c) => { const d = document.createElement("i"); d.style.color = c; document.body.append(d); const v = getComputedStyle(d).color; d.remove(); return v; };
+    const eqBars = [...island.querySelectorAll(".eq i")];
+    return {
+      "--act-w": carriers("--act-w", layer("activity")),
+      "--act-h": carriers("--act-h", layer("activity")),
+      "--peek-w": carriers("--peek-w", layer("peek")),
+      "--g1": carriers("--g1", island.querySelector(".body")),
+      "--g2": carriers("--g2", island.querySelector(".body")),
+      "--art": [...new Set(carriers("--art", island.querySelector(".aurora")))],
+      drawn: {
+        card: [getComputedStyle(layer("activity")).width, getComputedStyle(layer("activity")).height],
+        bars: [...new Set(eqBars.map((i) => getComputedStyle(i).backgroundColor))],
+        art: colour(state.artColors[0]),
+        eqs: island.querySelectorAll(".eq").length,
+      },
+    };
+  });
+  assert.deepEqual(seen, {
+    "--act-w": ["layer activity on"],
+    "--act-h": ["layer activity on"],
+    "--peek-w": ["layer peek"],
+    "--g1": ["body"],
+    "--g2": ["body"],
+    "--art": ["aurora", "aurora > i", "eq", "eq > i", "lyrics-box", "lyrics-inner"],
+    drawn: { card: ["340px", "48px"], bars: [seen.drawn.art], art: seen.drawn.art, eqs: 2 },
+  });
+  assert.deepEqual(errors, []);
+});

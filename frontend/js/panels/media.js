@@ -14,6 +14,7 @@ import { h, fmtMs, throttle, paintSlider, setText, setValue } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
 import { pictureOf } from "../cards.js";
+import { artTinted } from "../art-colors.js";
 import { getLyrics, trackKey, LYRICS_HOST } from "../services/lyrics.js";
 
 const STALE_MS = 6 * 3600 * 1000;
@@ -66,7 +67,7 @@ export default {
     this.artIcon = h("span.media-art-ic", { html: icon("music") });
     this.art = h("div.media-art", null, this.artIcon);
     this.lyrInner = h("div.lyrics-inner");
-    this.lyrBox = h("div.lyrics-box", null, this.lyrInner);
+    this.lyrBox = artTinted(h("div.lyrics-box", null, this.lyrInner));
     this.titleEl = h("div.media-title.ellipsis");
     this.artistEl = h("div.media-artist.ellipsis");
     this.appEl = h("div.media-app.ellipsis");
