@@ -153,9 +153,12 @@ test("every picture the page draws is an image element filling its box, never a 
   places.push(["clipboard preview", "contain", await shown(".panel-clip .pv-img")]);
 
   const sizes = { "track card": [40, 40], "screenshot card": [40, 40], "music panel": [150, 150], shelf: [54, 54], "clipboard rows": [72, 42] };
-  for (const [place, fit, seen] of places) {
-    assert.deepEqual(seen, { picture: true, fit, filled: true, size: sizes[place] ?? seen.size, backgrounds: [] }, place);
-  }
+  // One comparison over every place, so that a failure names each place that draws a background.
+  assert.deepEqual(
+    Object.fromEntries(places.map(([place, , seen]) => [place, seen])),
+    Object.fromEntries(places.map(([place, fit, seen]) =>
+      [place, { picture: true, fit, filled: true, size: sizes[place] ?? seen.size, backgrounds: [] }])),
+  );
   assert.deepEqual(errors, []);
 });
 
