@@ -71,11 +71,12 @@ function actEl() {
   return document.querySelector("#island .layer.activity .act");
 }
 
+// On the card's layer, the one box drawn from them (css/island.css says why not on the pill).
 function size(card) {
   setActivitySize(card.w, card.h);
-  const el = document.getElementById("island");
-  el?.style.setProperty("--act-w", card.w + "px");
-  el?.style.setProperty("--act-h", card.h + "px");
+  const layer = document.querySelector("#island .layer.activity");
+  layer?.style.setProperty("--act-w", card.w + "px");
+  layer?.style.setProperty("--act-h", card.h + "px");
 }
 
 function render(card) {

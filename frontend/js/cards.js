@@ -1,7 +1,7 @@
 // cards: the pieces this program's activity cards are built from, as nodes: an
-// icon in a colour, a row of buttons, text in a colour, a cover picture as the
-// icon's background. Outside text only ever goes into them as text nodes; the
-// only markup is our own icon drawings. No state, no bus.
+// icon in a colour, a row of buttons, text in a colour, a picture covering its
+// box (also in the panels). Outside text only ever goes into them as text nodes;
+// the only markup is our own icon drawings. No state, no bus.
 
 import { h } from "./util.js";
 import { icon } from "./icons.js";
@@ -52,9 +52,15 @@ export function errorText(e) {
   return e && typeof e === "object" && "message" in e ? String(e.message) : String(e);
 }
 
-// A background image only from a data URL of ours to read: nothing in it can leave url("...").
-export function coverBg(url) {
-  return typeof url === "string" && /^data:image\/[a-z0-9.+-]+;base64,[A-Za-z0-9+/=]+$/i.test(url)
-    ? 'url("' + url + '") center/cover'
-    : null;
+// Only a picture the host made, a data URL of an image, is shown: nothing that reaches out.
+export function isPicture(url) {
+  return typeof url === "string" && /^data:image\/[a-z0-9.+-]+;base64,[A-Za-z0-9+/=]+$/i.test(url);
+}
+
+// The picture as an image element (`selector`, "img" with classes), or null when it is none of
+// ours. Never a CSS background: WebKit keeps every picture ever given as one, even the same one
+// again, about 1.6 MiB for each 480x270 thumbnail, so each cover art, shelf redraw or preview
+// opened grew the web process by that much.
+export function pictureOf(url, selector = "img") {
+  return isPicture(url) ? h(selector, { alt: "", src: url }) : null;
 }

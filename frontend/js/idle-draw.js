@@ -4,6 +4,7 @@
 
 import { h } from "./util.js";
 import { icon, batteryIcon } from "./icons.js";
+import { artTinted } from "./art-colors.js";
 
 function arc(frac, size, color) {
   // Progress circle drawn from the top; a 3 px stroke.
@@ -24,8 +25,9 @@ function art(url, dim) {
   return box;
 }
 
-function eq(playing) {
-  return h("span.eq" + (playing ? "" : ".paused"), {}, [h("i"), h("i"), h("i"), h("i")]);
+// The equaliser's four bars, in the album's colour (also on the track card).
+export function equaliser(playing) {
+  return artTinted(h("span.eq" + (playing ? "" : ".paused"), {}, [h("i"), h("i"), h("i"), h("i")]));
 }
 
 function batteryEl(b) {
@@ -48,7 +50,7 @@ export function drawPart(p) {
       return h("span.chip.tnum", { style: { color: p.timer.color } }, [timerGlyph(p.timer, 14), h("span", { text: p.text })]);
     case "meeting-app":
       return h("span.meet", {}, [h("span.ellipsis", { text: p.name }), p.more > 0 ? h("span.more", { text: `+${p.more}` }) : null]);
-    case "eq": return eq(p.playing);
+    case "eq": return equaliser(p.playing);
     case "download": return h("span.ic", { html: icon("download"), style: { color: "var(--blue)" } });
     case "upload": return h("span.ic", { html: icon("upload"), style: { color: "var(--teal)" } });
     case "speed": return h("span.speed.tnum", { text: p.text, style: { color: p.color } });
@@ -78,7 +80,7 @@ export function drawPeekPart(p) {
         h("b.ellipsis", { text: p.title, style: { maxWidth: p.titleMax + "px" } }),
         p.artist != null ? h("span.sep") : null,
         p.artist != null ? h("span.muted.ellipsis.artist", { text: p.artist }) : null,
-        eq(p.playing),
+        equaliser(p.playing),
       ]);
     case "date": return h("b", { text: p.text });
     case "time": return h("span.tnum", { text: p.text });

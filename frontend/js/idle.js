@@ -138,7 +138,7 @@ function renderPeek(now) {
   if (!structural) return;
   const w = peekWidth(row.offsetWidth);
   if (!setRestingWidths({ peekW: w })) return;
-  islandEl()?.style.setProperty("--peek-w", w + "px");
+  row.closest(".layer.peek").style.setProperty("--peek-w", w + "px");
 }
 
 function tick() {

@@ -5,7 +5,7 @@
 // island's size changes run on. Emits nothing.
 
 import { settings, state, entryOf, ACCENTS, GRADIENTS, FONTS } from "./store.js";
-import { springEasing } from "./util.js";
+import { springEasing, setStyleProperty } from "./util.js";
 
 // Gradient strength -> opacity of the glow behind the pill.
 const STRENGTH = Object.freeze({ subtle: "24%", medium: "38%", vivid: "54%" });
@@ -52,9 +52,14 @@ export function applyTheme() {
   el.classList.toggle("fx-aurora", !!settings.aurora && playing() && !!state.artColors);
   el.classList.toggle("bg-gradient", settings.background === "gradient");
   el.classList.toggle("bg-motion", !!settings.gradientMotion && !settings.reduceMotion);
+  // On the body, which the gradient is drawn on, not the pill: they are not inherited, so a new
+  // theme or track colour (and each step of its transition) restyles the body alone.
   const [g1, g2] = gradientColors();
-  el.style.setProperty("--g1", g1);
-  el.style.setProperty("--g2", g2);
+  const body = el.querySelector(".body");
+  if (body) {
+    setStyleProperty(body, "--g1", g1);
+    setStyleProperty(body, "--g2", g2);
+  }
   el.style.setProperty("--ga", entryOf(STRENGTH, settings.gradientStrength, "medium"));
   document.body.classList.toggle("reduce-motion", !!settings.reduceMotion);
   applyFont();

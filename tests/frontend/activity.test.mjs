@@ -43,8 +43,8 @@ test("a lower card waits behind a sticky one and shows after the click", async (
   await t.show(REMINDER);
   const size = await t.page.evaluate(() => ({
     act: window.I.island.act,
-    w: document.getElementById("island").style.getPropertyValue("--act-w"),
-    h: document.getElementById("island").style.getPropertyValue("--act-h"),
+    w: document.querySelector("#island .layer.activity").style.getPropertyValue("--act-w"),
+    h: document.querySelector("#island .layer.activity").style.getPropertyValue("--act-h"),
   }));
   assert.deepEqual(size, { act: { w: 460, h: 64 }, w: "460px", h: "64px" });
   assert.deepEqual((await t.host.invokes("set_hit_rect")).at(-1).args.w, 460 + 24);

@@ -118,7 +118,7 @@ test("a ticking clock re-renders the peek row without measuring it again", async
   await t.page.evaluate(() => window.put("media", { has: true, playing: false, title: "Song", artist: "Artist" }));
   const peekW = await t.page.evaluate(() => window.I.island.peekW);
   assert.ok(peekW >= 300 && peekW < 599, `measured again: ${peekW}`);
-  assert.equal(await t.page.evaluate(() => document.getElementById("island").style.getPropertyValue("--peek-w")), `${peekW}px`);
+  assert.equal(await t.page.evaluate(() => document.querySelector("#island .layer.peek").style.getPropertyValue("--peek-w")), `${peekW}px`);
 });
 
 test("system samples that change nothing it shows leave the island's elements untouched", async () => {

@@ -352,10 +352,11 @@ test("stored theme ids that name no entry of their tables fall back to the defau
   assert.equal((await host.invokes()).at(-1).cmd, "app_ready");
   const theme = await page.evaluate(() => {
     const isl = document.getElementById("island").style;
+    const body = document.querySelector("#island .body").style;
     return [
       document.documentElement.style.getPropertyValue("--accent"),
-      isl.getPropertyValue("--g1"),
-      isl.getPropertyValue("--g2"),
+      body.getPropertyValue("--g1"),
+      body.getPropertyValue("--g2"),
       isl.getPropertyValue("--ga"),
       getComputedStyle(document.documentElement).getPropertyValue("--font").trim().split(",")[0],
     ];

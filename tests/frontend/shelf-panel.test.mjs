@@ -221,6 +221,6 @@ test("a host thumbnail shows only when it is a plain image data URL", async () =
   const { page } = await openMain(fx, { handlers: { file_info: async ({ paths }) => paths.map((p) => ({ ...info(p), thumb: thumbs[p] })) } });
   await addPaths(page, ["/x/a.png", "/x/b.png"]);
   await islandDo(page, "expand", "shelf");
-  const shown = await page.evaluate(() => [...document.querySelectorAll(".panel-shelf .file-thumb")].map((t) => [t.style.backgroundImage.startsWith('url("data:image/png'), t.textContent]));
+  const shown = await page.evaluate(() => [...document.querySelectorAll(".panel-shelf .file-thumb")].map((t) => [!!t.querySelector("img")?.src.startsWith("data:image/png"), t.textContent]));
   assert.deepEqual(shown, [[false, "PNG"], [true, ""]]);
 });

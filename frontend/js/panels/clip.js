@@ -12,7 +12,7 @@ import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
 import { expand } from "../island.js";
 import { showActivity } from "../activity.js";
-import { tinted, row, button, iconButton, coverBg, failureCard } from "../cards.js";
+import { tinted, row, button, iconButton, pictureOf, failureCard } from "../cards.js";
 import { openOutside } from "../opening.js";
 import { addPaths } from "./shelf.js";
 import { withText, withImage, withImageAgain, matches, oneLine, saveName, baseName } from "./clip-history.js";
@@ -147,9 +147,7 @@ export default {
   shotCard(entry) {
     showActivity({
       key: "clip-shot",
-      // A picture covering the icon, not the icon's background: WebKit kept every distinct
-      // picture ever given as a background, about 1.6 MiB for each screenshot copied.
-      icon: coverBg(entry.thumb) ? h("img.act-cover", { alt: "", src: entry.thumb }) : "",
+      icon: pictureOf(entry.thumb, "img.act-cover") || "",
       title: "Screenshot copied",
       sub: sizeText(entry) + " · saved in Clipboard",
       right: row(button("View", "view"), iconButton("save", "save", { title: "Save as PNG" })),
@@ -221,8 +219,8 @@ export default {
   openPreview(entry) {
     if (!this.wrap) return;
     this.preview = entry;
-    const bg = coverBg(entry.thumb);
-    this.pvImg.style.backgroundImage = bg ? 'url("' + entry.thumb + '")' : "";
+    const picture = pictureOf(entry.thumb);
+    this.pvImg.replaceChildren(...(picture ? [picture] : []));
     this.pvInfo.textContent = sizeText(entry) + " · " + fmtTime(entry.at);
     this.paintPvCopy(false);
     this.wrap.classList.add("previewing");
@@ -278,8 +276,7 @@ export default {
     });
     if (entry.type === "image") {
       rowEl.classList.add("clip-img-row");
-      // An image element, not a CSS background: see shotCard. Each redraw makes the rows anew.
-      const picture = coverBg(entry.thumb) ? h("img", { alt: "", src: entry.thumb }) : null;
+      const picture = pictureOf(entry.thumb);
       rowEl.append(
         h("div.clip-thumb", {
           title: "Click to view",

@@ -13,7 +13,8 @@ import { bus, state, featureOn, load, save } from "../store.js";
 import { h, fmtMs, throttle, paintSlider, setText, setValue } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
-import { coverBg } from "../cards.js";
+import { pictureOf } from "../cards.js";
+import { artTinted } from "../art-colors.js";
 import { getLyrics, trackKey, LYRICS_HOST } from "../services/lyrics.js";
 
 const STALE_MS = 6 * 3600 * 1000;
@@ -63,9 +64,10 @@ export default {
     this.lyrIdx = -2;
     this.lines = null;
 
-    this.art = h("div.media-art", null, h("span.media-art-ic", { html: icon("music") }));
+    this.artIcon = h("span.media-art-ic", { html: icon("music") });
+    this.art = h("div.media-art", null, this.artIcon);
     this.lyrInner = h("div.lyrics-inner");
-    this.lyrBox = h("div.lyrics-box", null, this.lyrInner);
+    this.lyrBox = artTinted(h("div.lyrics-box", null, this.lyrInner));
     this.titleEl = h("div.media-title.ellipsis");
     this.artistEl = h("div.media-artist.ellipsis");
     this.appEl = h("div.media-app.ellipsis");
@@ -162,9 +164,9 @@ export default {
 
     if (state.art !== this.lastArt) {
       this.lastArt = state.art;
-      const bg = coverBg(state.art);
-      this.art.style.background = bg ? bg + ", var(--fill-1)" : "";
-      this.art.classList.toggle("has-art", !!bg);
+      const picture = pictureOf(state.art);
+      this.art.replaceChildren(this.artIcon, ...(picture ? [picture] : []));
+      this.art.classList.toggle("has-art", !!picture);
     }
     this.art.classList.toggle("paused", !m.playing);
     this.playBtn.innerHTML = icon(m.playing ? "pause" : "play");

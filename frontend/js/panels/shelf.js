@@ -13,7 +13,7 @@ import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
 import { island, holdIsland, collapse } from "../island.js";
 import { showActivity } from "../activity.js";
-import { tinted, coverBg, failureCard } from "../cards.js";
+import { tinted, isPicture, failureCard } from "../cards.js";
 import { openOutside } from "../opening.js";
 import { wireFileDrop } from "./shelf-drop.js";
 
@@ -42,9 +42,8 @@ let dropWired = false;
 
 const onShelf = (path) => items.some((x) => x.path === path);
 
-// A host thumbnail goes into url("...") only as a data URL that nothing can leave.
 function rememberThumb(info) {
-  if (coverBg(info.thumb)) thumbs.set(info.path, info.thumb);
+  if (isPicture(info.thumb)) thumbs.set(info.path, info.thumb);
 }
 
 function persist() {
@@ -189,8 +188,10 @@ function removeItem(item) {
 }
 
 function thumbOf(item) {
+  // Every thumbnail kept was vetted when it came (or made by the page in the preview), and is
+  // drawn as an image element: see pictureOf in cards.js.
   const url = thumbs.get(item.path);
-  if (url) return h("div.file-thumb", { style: { backgroundImage: 'url("' + url + '")' } });
+  if (url) return h("div.file-thumb", null, h("img", { alt: "", src: url }));
   const box = h("div.file-thumb", { style: { background: hashColor(item.ext || "dir") } });
   if (item.is_dir) box.innerHTML = icon("folder");
   else box.textContent = item.ext ? Array.from(item.ext).slice(0, 4).join("").toUpperCase() : "?";

@@ -4,11 +4,13 @@
 // colours. Emits "media" (mirror) and "art".
 
 import { bus, settings, state } from "../store.js";
-import { h, dominantColors } from "../util.js";
+import { dominantColors } from "../util.js";
 import { showActivity } from "../activity.js";
 import { icon } from "../icons.js";
 import { applyTheme } from "../theme.js";
-import { coverBg } from "../cards.js";
+import { pictureOf } from "../cards.js";
+import { equaliser } from "../idle-draw.js";
+import { setArtColors } from "../art-colors.js";
 import { keep, replayGate } from "./host-state.js";
 
 // A skip through several tracks shows only the one it stops at.
@@ -31,15 +33,14 @@ export function onMedia(m) {
 }
 
 function showTrack(m) {
-  const bg = coverBg(state.art);
+  const cover = pictureOf(state.art, "img.act-cover");
   showActivity({
     key: "track",
     title: m.title,
     sub: m.artist,
-    right: h("div.eq", null, [h("i"), h("i"), h("i"), h("i")]),
+    right: equaliser(true),
     w: 400, duration: 3500,
-    icon: bg ? "" : icon("music"),
-    iconBg: bg,
+    icon: cover || icon("music"),
   });
 }
 
@@ -50,9 +51,7 @@ export async function onMediaArt(p) {
   const colors = url ? await dominantColors(url) : null;
   if (seq !== artSeq) return; // a newer picture arrived while this one was read
   state.artColors = colors;
-  const el = document.getElementById("island");
-  el.style.setProperty("--art", colors ? colors[0] : "#ffffff");
-  el.style.setProperty("--art2", colors ? colors[1] : "#8e8e93");
+  setArtColors(colors);
   bus.emit("art");
   applyTheme();
 }
