@@ -11,6 +11,10 @@
 namespace zarvel {
 namespace {
 
+// What the web process's memory is weighed against when it looks for
+// pressure (see the context's memory settings).
+constexpr guint kWebProcessMemoryLimitMiB = 384;
+
 // Decodes the PNG artwork into a pixbuf and the framework's RGBA form.
 GdkPixbuf* decode_icon(const std::string& png, std::optional<RgbaImage>* rgba) {
   if (png.empty()) return nullptr;
@@ -191,6 +195,13 @@ WebKitWebView* GtkApp::create_web_view(const WindowDefinition& def) {
   // still caught, within five minutes instead of half a minute.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_poll_interval(memory, 300.0);
+  // The web process keeps caches of everything it drew (about 0.4 MiB for
+  // each change of track, a new cover each time) and gives them back only
+  // under memory pressure, which WebKit reckons against a limit of several
+  // GiB by default: a page of 100-200 MiB would grow for weeks. Against
+  // this limit it lets go of its caches from about 127 MiB (a third of it)
+  // and of more from 192 MiB (a half).
+  webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMiB);
   WebKitWebContext* context = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
