@@ -41,6 +41,17 @@ async function dragTileOut(page) {
   await page.mouse.up();
 }
 
+// A button of the card a finished download shows, or of the card a saved picture shows.
+const onDownloadCard = (action) => async (page) => {
+  await page.evaluate(() => window.__fakeHost.emit("download-done", { name: "a.txt", path: "/x/a.txt" }));
+  await page.evaluate((a) => document.querySelector(`#island .act [data-act="${a}"]`).click(), action);
+};
+const onSavedImageCard = (action) => async (page) => {
+  await page.evaluate(async () => (await import("/js/panels/clip.js")).default.saveImage({ id: 1, at: Date.now() }));
+  await page.evaluate((a) => document.querySelector(`#island .act [data-act="${a}"]`).click(), action);
+};
+const shelfWithFile = (page) => page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.txt"]));
+
 const CASES = [
   {
     name: "clipboard copy",
@@ -69,26 +80,20 @@ const CASES = [
   {
     name: "shelf drag out, from the open panel",
     rules: { file_info: { reply: [FILE] }, shelf_drag: { error: "drag refused" } },
-    setup: (page) => page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.txt"])),
+    setup: shelfWithFile,
     act: dragTileOut,
     want: ["shelf-err", "Can't drag out", "drag refused"],
   },
   {
     name: "file info for the download card's Add to Shelf",
     rules: { file_info: { error: "no such file" } },
-    act: async (page) => {
-      await page.evaluate(() => window.__fakeHost.emit("download-done", { name: "a.txt", path: "/x/a.txt" }));
-      await page.evaluate(() => document.querySelector('#island .act [data-act="shelf"]').click());
-    },
+    act: onDownloadCard("shelf"),
     want: ["shelf-err", "Couldn't add to Shelf", "no such file"],
   },
   {
     name: "file info for the saved image card's Add to Shelf",
     rules: { clip_save_image: { reply: "/x/a.png" }, file_info: { error: "no such file" } },
-    act: async (page) => {
-      await page.evaluate(async () => (await import("/js/panels/clip.js")).default.saveImage({ id: 1, at: Date.now() }));
-      await page.evaluate(() => document.querySelector('#island .act [data-act="shelf"]').click());
-    },
+    act: onSavedImageCard("shelf"),
     want: ["shelf-err", "Couldn't add to Shelf", "no such file"],
   },
   {
@@ -119,25 +124,19 @@ const CASES = [
   {
     name: "the download card's Open",
     rules: { open_path: { error: "No such file or directory" } },
-    act: async (page) => {
-      await page.evaluate(() => window.__fakeHost.emit("download-done", { name: "a.txt", path: "/x/a.txt" }));
-      await page.evaluate(() => document.querySelector('#island .act [data-act="open"]').click());
-    },
+    act: onDownloadCard("open"),
     want: ["launch", "Couldn't open a.txt", "No such file or directory"],
   },
   {
     name: "the saved image card's Open",
     rules: { clip_save_image: { reply: "/x/a.png" }, open_path: { error: "No such file or directory" } },
-    act: async (page) => {
-      await page.evaluate(async () => (await import("/js/panels/clip.js")).default.saveImage({ id: 1, at: Date.now() }));
-      await page.evaluate(() => document.querySelector('#island .act [data-act="open"]').click());
-    },
+    act: onSavedImageCard("open"),
     want: ["launch", "Couldn't open a.png", "No such file or directory"],
   },
   {
     name: "a shelf file opened with a double click, from the open panel",
     rules: { file_info: { reply: [FILE] }, open_path: { error: "No such file or directory" } },
-    setup: (page) => page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.txt"])),
+    setup: shelfWithFile,
     act: async (page) => {
       await openPanel(page, "shelf");
       await page.locator(".panel-shelf .file").first().dblclick();
@@ -147,7 +146,7 @@ const CASES = [
   {
     name: "a shelf file shown in its folder, from the open panel",
     rules: { file_info: { reply: [FILE] }, reveal_path: { error: "No such file or directory" } },
-    setup: (page) => page.evaluate(async () => (await import("/js/panels/shelf.js")).addPaths(["/x/a.txt"])),
+    setup: shelfWithFile,
     act: async (page) => {
       await openPanel(page, "shelf");
       await page.locator(".panel-shelf .file").first().click({ button: "right" });
