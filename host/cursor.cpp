@@ -55,7 +55,7 @@ int32_t to_i32_saturating(double value) {
   return static_cast<int32_t>(value);
 }
 
-std::optional<LogicalRect> island_input_rect(const HitRect& h) {
+std::optional<PageRect> island_input_rect(const HitRect& h) {
   if (!(h.w > 1 && h.h > 1)) return std::nullopt;
   // Far beyond any window, yet a width that cannot overflow.
   auto px = [](double v) { return to_i32_saturating(std::clamp(v, -1e6, 1e6)); };
@@ -64,7 +64,7 @@ std::optional<LogicalRect> island_input_rect(const HitRect& h) {
   const int32_t top = px(std::floor(h.y - 4));
   const int32_t right = px(std::ceil(h.x + h.w + 2));
   const int32_t bottom = px(std::ceil(h.y + h.h + 2));
-  return LogicalRect{left, top, right - left, bottom - top};
+  return PageRect{left, top, right - left, bottom - top};
 }
 
 namespace {
@@ -167,7 +167,7 @@ void cursor_poll(CursorState& st, const HitRect& rect, CursorIo& io, Clock::Time
   // The island takes the pointer by itself, before this poll has seen it
   // arrive: a click or a scroll in that first moment must not reach the
   // desktop below.
-  std::optional<LogicalRect> island = island_input_rect(rect);
+  std::optional<PageRect> island = island_input_rect(rect);
   if (!st.sent_island || *st.sent_island != island) {
     if (io.window->set_input_island(island).ok()) st.sent_island = island;
   }

@@ -1,4 +1,4 @@
-// The pointer poller: the window "main" covers 720x440 logical px but must
+// The pointer poller: the window "main" covers 720x440 CSS px but must
 // act as if only the island were there. A worker compares the pointer and
 // the primary button with the rectangle the page last reported
 // (`set_hit_rect`) and switches the window's click-through on and off; it
@@ -7,7 +7,8 @@
 //
 // The page reports CSS px relative to the window; the poller works in
 // physical screen px: every value and margin is multiplied by the window's
-// scale factor and offset by its outer position.
+// scale factor (the monitor's scale times the page's zoom) and offset by its
+// outer position.
 //
 // Threads: `HIT_RECT` is safe from any thread (`set_hit_rect` runs on the
 // event-loop thread); `cursor_poll` and `cursor_loop` run on the poller's
@@ -72,9 +73,9 @@ struct PointerZones {
 PointerZones pointer_zones(const HitRect& rect, const WindowGeometry& geometry, double cx, double cy);
 
 // The island's own input area while the rest of the window lets the pointer
-// through: the rectangle of `inside` in logical px from the window's corner,
+// through: the rectangle of `inside` in CSS px from the window's corner,
 // whole pixels outward; nothing without an island to hit.
-std::optional<LogicalRect> island_input_rect(const HitRect& rect);
+std::optional<PageRect> island_input_rect(const HitRect& rect);
 
 // A screen coordinate as a 32-bit int: truncated, clamped, NaN as 0.
 int32_t to_i32_saturating(double value);
@@ -93,7 +94,7 @@ struct CursorState {
   bool hover = false;
   bool near = false;
   std::optional<bool> sent_keep;  // the last window input state that took effect
-  std::optional<std::optional<LogicalRect>> sent_island;  // likewise, the input island
+  std::optional<std::optional<PageRect>> sent_island;  // likewise, the input island
   std::optional<bool> caps;
   std::optional<uint8_t> cover;
   bool latch = false;

@@ -204,19 +204,19 @@ TEST_F(CursorPollTest, a_failed_click_through_request_is_tried_again_next_poll) 
   EXPECT_FALSE(window_->ignore_cursor);
 }
 
-TEST(IslandInputRectTest, is_the_inside_test_in_whole_logical_px) {
+TEST(IslandInputRectTest, is_the_inside_test_in_whole_css_px) {
   struct Case {
     const char* what;
     HitRect rect;
-    std::optional<LogicalRect> want;
+    std::optional<PageRect> want;
   } cases[] = {
-      {"the pill", pill(), LogicalRect{252, -4, 216, 38}},
-      {"fractions widen outward", HitRect{254.5, 0.5, 212, 31.2}, LogicalRect{252, -4, 217, 38}},
-      {"tucked to a strip", HitRect{254, 0, 212, 7, 254, 0, 212, 32}, LogicalRect{252, -4, 216, 13}},
+      {"the pill", pill(), PageRect{252, -4, 216, 38}},
+      {"fractions widen outward", HitRect{254.5, 0.5, 212, 31.2}, PageRect{252, -4, 217, 38}},
+      {"tucked to a strip", HitRect{254, 0, 212, 7, 254, 0, 212, 32}, PageRect{252, -4, 216, 13}},
       {"hidden", HitRect{}, std::nullopt},
       {"one px wide", HitRect{254, 0, 1, 32}, std::nullopt},
-      {"not a number", HitRect{std::nan(""), 0, 212, 32}, LogicalRect{0, -4, 0, 38}},
-      {"absurdly large", HitRect{-1e12, 0, 1e13, 32}, LogicalRect{-1'000'000, -4, 2'000'000, 38}},
+      {"not a number", HitRect{std::nan(""), 0, 212, 32}, PageRect{0, -4, 0, 38}},
+      {"absurdly large", HitRect{-1e12, 0, 1e13, 32}, PageRect{-1'000'000, -4, 2'000'000, 38}},
   };
   for (const auto& c : cases) EXPECT_EQ(island_input_rect(c.rect), c.want) << c.what;
 }
@@ -229,7 +229,7 @@ TEST_F(CursorPollTest, the_island_takes_input_before_the_pointer_arrives_and_fol
     return out;
   };
   poll(100, 600);  // far away
-  EXPECT_EQ(window_->input_island, (LogicalRect{252, -4, 216, 38}));
+  EXPECT_EQ(window_->input_island, (PageRect{252, -4, 216, 38}));
   poll(100, 600);
   rect_ = HitRect{40, 0, 640, 290};  // the panel opened
   poll(100, 600);
@@ -243,7 +243,7 @@ TEST_F(CursorPollTest, the_island_takes_input_before_the_pointer_arrives_and_fol
   poll(100, 600);
   window_->failing.clear();
   poll(100, 600);
-  EXPECT_EQ(window_->input_island, (LogicalRect{252, -4, 216, 38}));
+  EXPECT_EQ(window_->input_island, (PageRect{252, -4, 216, 38}));
 }
 
 TEST_F(CursorPollTest, hover_goes_out_before_near_within_one_poll) {

@@ -40,7 +40,17 @@ struct PhysicalSize {
   bool operator==(const PhysicalSize&) const = default;
 };
 
-// A rectangle in logical px (GTK's, the page's CSS px at zoom 1).
+// A rectangle in the page's CSS px, from the window's top-left corner.
+struct PageRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const PageRect&) const = default;
+};
+
+// A rectangle in the window system's logical px (GTK's), which are the
+// page's CSS px times the page's zoom.
 struct LogicalRect {
   int32_t x = 0;
   int32_t y = 0;
@@ -78,14 +88,16 @@ class Window {
   // over the input island.
   virtual Status set_ignore_cursor_events(bool ignore) = 0;
   // The part of the window that takes the pointer even while it falls
-  // through elsewhere, from the window's top-left corner; nothing (as at
-  // the start) for none. The window system routes the pointer there itself,
-  // with no wait for whoever watches it.
-  virtual Status set_input_island(std::optional<LogicalRect> rect) = 0;
+  // through elsewhere, in the page's CSS px; nothing (as at the start) for
+  // none. The window system routes the pointer there itself, with no wait
+  // for whoever watches it.
+  virtual Status set_input_island(std::optional<PageRect> rect) = 0;
   virtual Status set_always_on_top(bool on) = 0;
   virtual Result<PhysicalPosition> outer_position() = 0;
   virtual Result<PhysicalSize> outer_size() = 0;
   virtual Status set_outer_position(PhysicalPosition position) = 0;
+  // Physical px per CSS px of the page: the monitor's whole scale times
+  // the page's zoom, which follows the desktop's font resolution.
   virtual Result<double> scale_factor() = 0;
   // Nothing when the window is on no monitor.
   virtual Result<std::optional<MonitorInfo>> current_monitor() = 0;

@@ -42,7 +42,7 @@ Status FakeWindow::set_ignore_cursor_events(bool ignore) {
   return s;
 }
 
-Status FakeWindow::set_input_island(std::optional<LogicalRect> rect) {
+Status FakeWindow::set_input_island(std::optional<PageRect> rect) {
   std::lock_guard<std::mutex> lock(mu);
   std::string shown = rect ? std::to_string(rect->x) + "," + std::to_string(rect->y) + " " +
                                  std::to_string(rect->width) + "x" + std::to_string(rect->height)

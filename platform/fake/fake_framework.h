@@ -30,7 +30,7 @@ class FakeWindow : public Window {
   NativeWindowId native_id = 0x4200001;
   bool visible = false;
   bool ignore_cursor = false;
-  std::optional<LogicalRect> input_island;
+  std::optional<PageRect> input_island;
   bool always_on_top = true;
   // Request names ("show", "set_outer_position", ...) that fail with
   // "fake failure: <name>".
@@ -46,7 +46,7 @@ class FakeWindow : public Window {
   Status hide() override;
   Status set_focus() override;
   Status set_ignore_cursor_events(bool ignore) override;
-  Status set_input_island(std::optional<LogicalRect> rect) override;
+  Status set_input_island(std::optional<PageRect> rect) override;
   Status set_always_on_top(bool on) override;
   Result<PhysicalPosition> outer_position() override;
   Result<PhysicalSize> outer_size() override;

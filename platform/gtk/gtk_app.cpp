@@ -243,8 +243,6 @@ WebKitWebView* GtkApp::create_web_view(const WindowDefinition& def) {
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
   }
-  // A window that cannot be resized takes its size from its content.
-  gtk_widget_set_size_request(view, static_cast<int>(def.width), static_cast<int>(def.height));
   connect_navigation_guard(WEBKIT_WEB_VIEW(view));
   return WEBKIT_WEB_VIEW(view);
 }
@@ -270,11 +268,11 @@ void GtkApp::create_main_window() {
   gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view_));
   if (def->drag_drop_enabled) connect_drag_drop(this, GTK_WIDGET(view_));
   window_ = win;
+  main_window_ = make_main_window(this, win, GTK_WIDGET(view_), def->width, def->height);
   // Realized but hidden: setup makes it click-through before showing it, so
   // it never swallows clicks at start.
   gtk_widget_realize(win);
   gtk_widget_show(GTK_WIDGET(view_));
-  main_window_ = make_main_window(this, win);
 }
 
 void GtkApp::run() {

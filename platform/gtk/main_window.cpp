@@ -1,5 +1,9 @@
 // The Window requests of "main". GTK speaks logical pixels, the framework
 // physical ones: positions and sizes are converted by the window's scale.
+// The page is zoomed by the desktop's font resolution (WebKit's own doing),
+// so the window is made that much larger than the page's CSS size, and the
+// page's input island is scaled by the same zoom; both follow the
+// resolution when the desktop changes it.
 //
 // The window's place, size, scale and native handle are kept once read,
 // until GTK reports a change that could alter them: the pointer poller asks
@@ -11,6 +15,7 @@
 #include <optional>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/page_zoom.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <gdk/gdkx.h>
 #undef Status
@@ -99,9 +104,14 @@ void skip_frame_sync(GtkWidget* toplevel, gpointer) {
   gdk_x11_window_set_frame_sync_enabled(gtk_widget_get_window(toplevel), FALSE);
 }
 
+double screen_page_zoom(GtkWidget* widget) {
+  return page_zoom_for_font_dpi(gdk_screen_get_resolution(gtk_widget_get_screen(widget)));
+}
+
 class GtkMainWindow : public Window {
  public:
-  GtkMainWindow(GtkApp* app, GtkWidget* toplevel) : app_(app), win_(toplevel) {
+  GtkMainWindow(GtkApp* app, GtkWidget* toplevel, GtkWidget* view, double css_width, double css_height)
+      : app_(app), win_(toplevel), view_(view), css_width_(css_width), css_height_(css_height) {
     for (const char* signal : {"configure-event", "map-event", "unmap-event", "window-state-event"}) {
       connect_forget(win_, signal, forget_place_on_event, kept_);
     }
@@ -110,6 +120,16 @@ class GtkMainWindow : public Window {
     connect_forget(win_, "unrealize", forget_handle_on_unrealize, kept_);
     g_signal_connect(win_, "realize", G_CALLBACK(skip_frame_sync), nullptr);
     if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
+    // GTK sets the screen's resolution anew whenever the desktop announces
+    // another font DPI, and WebKit zooms the page by it then.
+    zoom_ = screen_page_zoom(win_);
+    size_view();
+    resolution_handler_ = g_signal_connect(gtk_widget_get_screen(win_), "notify::resolution",
+                                           G_CALLBACK(on_resolution), this);
+  }
+
+  ~GtkMainWindow() override {
+    g_signal_handler_disconnect(gtk_widget_get_screen(win_), resolution_handler_);
   }
 
   std::string label() const override { return "main"; }
@@ -152,7 +172,7 @@ class GtkMainWindow : public Window {
     });
   }
 
-  Status set_input_island(std::optional<LogicalRect> rect) override {
+  Status set_input_island(std::optional<PageRect> rect) override {
     return app_->call([this, rect] {
       island_ = rect;
       if (ignoring_) apply_input_shape();
@@ -211,7 +231,7 @@ class GtkMainWindow : public Window {
   Result<double> scale_factor() override {
     if (auto kept = kept_->get(&KeptGeometry::scale)) return *kept;
     return app_->call([this]() -> Result<double> {
-      double scale = gtk_widget_get_scale_factor(win_);
+      double scale = gtk_widget_get_scale_factor(win_) * zoom_;
       kept_->put(&KeptGeometry::scale, scale);
       return scale;
     });
@@ -268,24 +288,59 @@ class GtkMainWindow : public Window {
     }
     cairo_region_t* shape = cairo_region_create();
     if (island_) {
-      cairo_rectangle_int_t r{island_->x, island_->y, island_->width, island_->height};
+      LogicalRect px = window_rect_of(*island_, zoom_);
+      cairo_rectangle_int_t r{px.x, px.y, px.width, px.height};
       cairo_region_union_rectangle(shape, &r);
     }
     gtk_widget_input_shape_combine_region(win_, shape);
     cairo_region_destroy(shape);
   }
 
+  // Loop thread only. A window that cannot be resized takes its size from
+  // its content: the page's CSS size at the page's zoom.
+  void size_view() {
+    gtk_widget_set_size_request(view_, window_length(css_width_, zoom_), window_length(css_height_, zoom_));
+  }
+
+  static void on_resolution(GdkScreen*, GParamSpec*, gpointer data) {
+    static_cast<GtkMainWindow*>(data)->follow_zoom();
+  }
+
+  void follow_zoom() {
+    const double zoom = screen_page_zoom(win_);
+    if (zoom == zoom_) return;
+    int old_width = 0, old_height = 0;
+    gtk_window_get_size(GTK_WINDOW(win_), &old_width, &old_height);
+    zoom_ = zoom;
+    kept_->forget_place();
+    size_view();
+    apply_input_shape();
+    // About the same centre as before: the island stays at the top centre
+    // of its monitor rather than waiting for the next placement.
+    if (gtk_widget_get_visible(win_)) {
+      int x = 0, y = 0;
+      gtk_window_get_position(GTK_WINDOW(win_), &x, &y);
+      gtk_window_move(GTK_WINDOW(win_), x + (old_width - window_length(css_width_, zoom_)) / 2, y);
+    }
+  }
+
   GtkApp* app_;
   GtkWidget* win_;
+  GtkWidget* view_;
+  const double css_width_;
+  const double css_height_;
+  double zoom_ = 1.0;  // loop thread only
+  gulong resolution_handler_ = 0;
   KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();
   bool ignoring_ = false;
-  std::optional<LogicalRect> island_;
+  std::optional<PageRect> island_;
 };
 
 }  // namespace
 
-std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel) {
-  return std::make_shared<GtkMainWindow>(app, toplevel);
+std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* view, double css_width,
+                                         double css_height) {
+  return std::make_shared<GtkMainWindow>(app, toplevel, view, css_width, css_height);
 }
 
 }  // namespace zarvel
