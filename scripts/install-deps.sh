@@ -13,7 +13,7 @@ PACKAGES=(
   libxrandr-dev
   libgtest-dev libgmock-dev
   xvfb xcompmgr hsetroot xdotool xclip x11-utils xauth dbus-x11
-  openbox wmctrl x11-xserver-utils
+  openbox wmctrl x11-xserver-utils xsettingsd
   libpulse-dev pulseaudio pulseaudio-utils
   imagemagick openssl
   zlib1g-dev libdeflate-dev libfontconfig-dev

@@ -12,6 +12,7 @@ script's messages to a report file, one JSON per line.
 Waits poll for a condition with a generous deadline; nothing sleeps for a
 fixed time.
 """
+import ctypes
 import json
 import os
 import shutil
@@ -158,11 +159,13 @@ class Desktop:
     """`monitors`: (x, y, width, height) of each RandR monitor the screen is
     split into, before anything else runs. `window_manager`: openbox runs,
     with its stock settings (four workspaces; the wheel over the desktop
-    changes workspace)."""
+    changes workspace). `font_dpi`: the desktop's font resolution (the
+    Xft.dpi resource), which GTK and the web view scale by."""
 
-    def __init__(self, width=1280, height=800, monitors=(), window_manager=False):
+    def __init__(self, width=1280, height=800, monitors=(), window_manager=False, font_dpi=None):
         self.width, self.height = width, height
         self.monitors, self.window_manager = list(monitors), window_manager
+        self.font_dpi = font_dpi
         self.procs = []
 
     def __enter__(self):
@@ -182,6 +185,8 @@ class Desktop:
         for i, (x, y, w, h) in enumerate(self.monitors):
             subprocess.run(["xrandr", "--setmonitor", f"zarvel-{i}", f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}",
                             "screen" if i == 0 else "none"], env=env, check=True, capture_output=True)
+        if self.font_dpi:
+            subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.font_dpi}\n", text=True, env=env, check=True)
         subprocess.run(["hsetroot", "-solid", "#%02x%02x%02x" % WALLPAPER], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
@@ -258,6 +263,30 @@ class Desktop:
                            text=True, check=True)
         g = dict(line.split("=", 1) for line in r.stdout.split())
         return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+
+def input_shape(display, wid):
+    """The input shape of window `wid` as [(x, y, width, height)]."""
+    class Rect(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort)]
+    xlib, xext = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXext.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xext.XShapeGetRectangles.restype = ctypes.POINTER(Rect)
+    xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    shape_input = 2
+    d = xlib.XOpenDisplay(display.encode())
+    count, ordering = ctypes.c_int(), ctypes.c_int()
+    rects = xext.XShapeGetRectangles(d, int(wid), shape_input, ctypes.byref(count), ctypes.byref(ordering))
+    out = [(rects[i].x, rects[i].y, rects[i].width, rects[i].height) for i in range(count.value)]
+    if rects:
+        xlib.XFree(rects)
+    xlib.XCloseDisplay(d)
+    return out
 
 
 class Session:

@@ -8,7 +8,6 @@ the panel opened with Ctrl+Alt+Space takes the keys, closes on Esc and gives
 the keys back.
 
 With ZARVEL_E2E_SHOTS set to a folder, each step's screen is saved there."""
-import ctypes
 import os
 import subprocess
 import sys
@@ -99,30 +98,6 @@ def app_window(desktop, title, x=100, y=200):
                              f"the app window {title!r}")
 
 
-def input_shape(display, wid):
-    """The input shape of window `wid` as [(x, y, width, height)]."""
-    class Rect(ctypes.Structure):
-        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
-                    ("height", ctypes.c_ushort)]
-    xlib, xext = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXext.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xlib.XFree.argtypes = [ctypes.c_void_p]
-    xext.XShapeGetRectangles.restype = ctypes.POINTER(Rect)
-    xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
-    shape_input = 2
-    d = xlib.XOpenDisplay(display.encode())
-    count, ordering = ctypes.c_int(), ctypes.c_int()
-    rects = xext.XShapeGetRectangles(d, int(wid), shape_input, ctypes.byref(count), ctypes.byref(ordering))
-    out = [(rects[i].x, rects[i].y, rects[i].width, rects[i].height) for i in range(count.value)]
-    if rects:
-        xlib.XFree(rects)
-    xlib.XCloseDisplay(d)
-    return out
-
-
 def test_on_every_workspace_and_the_panel_from_the_keyboard(binary):
     with harness.Desktop(window_manager=True) as desktop, Program(binary, desktop) as p:
         props = desktop.window_properties(p.wid, "_NET_WM_DESKTOP", "_NET_WM_STATE")
@@ -198,7 +173,7 @@ def test_a_scroll_or_click_the_moment_the_pointer_arrives_reaches_the_island(bin
         cx, cy = p.pill_centre()
         # The island's input area in place: the pointer has never been near it.
         harness.wait_until(lambda: any(x <= cx - wx < x + w and y <= cy - wy < y + h
-                                       for x, y, w, h in input_shape(desktop.display, p.wid)), 20,
+                                       for x, y, w, h in harness.input_shape(desktop.display, p.wid)), 20,
                            "the island's input area")
         assert p.workspace() == 0
         p.x("xdotool", "mousemove", cx, cy, "click", "5")

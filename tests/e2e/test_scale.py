@@ -1,0 +1,248 @@
+"""The island at the desktop's scale. Many desktops scale through the font
+resolution (Xft.dpi 120 for 125 %, 144 for 150 %), and the web view zooms
+the page by it: the pill must come out at dpi/96 times its size at 96 dpi,
+centred, with its input area on what is drawn, and the panel opened by
+hovering drawn whole inside the window; GDK_SCALE=2 with GDK_DPI_SCALE=0.5
+draws it at its 96-dpi size in physical px. When the desktop announces
+another resolution while the program runs (XSETTINGS), the island follows.
+
+With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the open panel
+of each case are saved there."""
+import os
+import subprocess
+import sys
+import tempfile
+
+import harness
+
+TITLE = "zarvel notch"
+
+SCRIPT = harness.SCRIPT_PRELUDE + r"""
+afterLoad(async () => {
+  const island = document.getElementById('island');
+  const mode = () => (island.className.match(/\bmode-(\w+)/) || [])[1];
+  let last = '';
+  const tell = async () => {
+    const now = mode();
+    if (now === last) return;
+    last = now;
+    report('mode', { mode: now });
+    await Promise.all(island.getAnimations().map((a) => a.finished.catch(() => {})));
+    if (mode() !== now) return;
+    report('box', { mode: now, width: innerWidth });
+  };
+  new MutationObserver(tell).observe(island, { attributes: true, attributeFilter: ['class'] });
+  tell();
+  report('up');
+});
+"""
+
+# A pixel this far from the wallpaper in some channel is drawn: the pill's
+# body, not the faint edge of its shadow.
+DRAWN = 60
+
+
+def xdotool(desktop, *args):
+    subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=desktop.display), check=True)
+
+
+def shot(desktop, what, step):
+    folder = os.environ.get("ZARVEL_E2E_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        name = "".join(c if c.isalnum() else "-" for c in what)
+        desktop.save_screenshot(os.path.join(folder, f"{name}-{step}.png"))
+
+
+def drawn_box(shot_, area):
+    """The box (left, top, right, bottom; right and bottom exclusive) of the
+    drawn pixels within area (x, y, width, height), or None."""
+    ax, ay, aw, ah = area
+    width, height, _ = shot_
+    left = top = right = bottom = None
+    for y in range(max(ay, 0), min(ay + ah, height)):
+        for x in range(max(ax, 0), min(ax + aw, width)):
+            p = harness.Desktop.pixel(shot_, x, y)
+            if any(abs(c - w) > DRAWN for c, w in zip(p, harness.WALLPAPER)):
+                left = x if left is None else min(left, x)
+                right = x + 1 if right is None else max(right, x + 1)
+                top = y if top is None else min(top, y)
+                bottom = y + 1 if bottom is None else max(bottom, y + 1)
+    return None if left is None else (left, top, right, bottom)
+
+
+def settled_box(desktop, area):
+    """The drawn box once two screenshots in a row agree on it."""
+    previous = [None]
+
+    def same():
+        box = drawn_box(desktop.screenshot(), area)
+        ok = box is not None and box == previous[0]
+        previous[0] = box
+        return box if ok else None
+
+    return harness.wait_until(same, 60, "the drawing to settle", interval=0.3)
+
+
+def modes(run):
+    return [m for m in run.messages() if m.get("kind") == "mode"]
+
+
+def wait_box(run, name, after):
+    """The page's report of mode `name`, its transitions ended, after the
+    `after` reports seen so far."""
+    return harness.wait_until(
+        lambda: next((m for m in run.messages()[after:] if m.get("kind") == "box" and m["mode"] == name), None),
+        60, f"the island in mode {name!r}")
+
+
+def wait_rest(run):
+    """The island idle once the start-up cards (the greeting first) have come and gone."""
+    harness.wait_until(lambda: any(m["mode"] == "activity" for m in modes(run)), 60, "the start-up card")
+
+    def resting():
+        changes = modes(run)
+        return changes[-1]["mode"] == "idle" and any(
+            m.get("kind") == "box" and m["mode"] == "idle" and m["at"] >= changes[-1]["at"] for m in run.messages())
+
+    harness.wait_until(resting, 60, "the island at rest")
+
+
+class Island:
+    """The program's window and what it draws on the desktop."""
+
+    def __init__(self, desktop, run):
+        self.desktop, self.run = desktop, run
+
+    def window(self):
+        return self.desktop.window_geometry(TITLE)
+
+    def resting_pill(self):
+        wx, wy, ww, wh = self.window()
+        return settled_box(self.desktop, (wx, wy, ww, wh // 3))
+
+    def input_area(self):
+        """The union of the window's input shape, in screen px."""
+        wx, wy, _, _ = self.window()
+        rects = harness.input_shape(self.desktop.display, self.desktop.window_id(TITLE))
+        assert rects, "the window has no input area"
+        return (wx + min(x for x, _, _, _ in rects), wy + min(y for _, y, _, _ in rects),
+                wx + max(x + w for x, _, w, _ in rects), wy + max(y + h for _, y, _, h in rects))
+
+    def check_pill(self, what, scale, reference_height):
+        """The resting pill centred, `scale` times the 96-dpi height, its
+        input area on it; returns the pill's box."""
+        wx, _, ww, _ = self.window()
+        pill = self.resting_pill()
+        left, top, right, bottom = pill
+        centre = (left + right) / 2
+        assert abs(centre - (wx + ww / 2)) <= 1.5, f"{what}: the pill {pill} is not centred in the window at {wx}+{ww}"
+        assert abs(centre - self.desktop.width / 2) <= 1.5, f"{what}: the pill {pill} is off the screen's centre"
+        if reference_height:
+            want = reference_height * scale
+            assert abs((bottom - top) - want) <= 1.5, f"{what}: the pill {pill} is {bottom - top} px tall, not {want}"
+        # The input area covers the pill, and reaches past it by its margins
+        # (2 CSS px, 4 above) and a px of rounding, not further.
+        slack = 4 * scale + 2
+
+        def fits():
+            il, it, ir, ib = self.input_area()
+            return il <= left and it <= top and ir >= right and ib >= bottom and \
+                left - il <= slack and ir - right <= slack and ib - bottom <= slack
+
+        harness.wait_until(fits, 30, f"{what}: an input area on the pill {pill} (it is {self.input_area()})")
+        return pill
+
+    def check_panel(self, what, scale, pill):
+        """Hovering the pill opens the panel, drawn whole inside the window."""
+        seen = len(self.run.messages())
+        xdotool(self.desktop, "mousemove", (pill[0] + pill[2]) // 2, (pill[1] + pill[3]) // 2)
+        wait_box(self.run, "expanded", seen)
+        wx, wy, ww, wh = self.window()
+        # The whole screen: a panel cut off at the window's edge shows as a
+        # box that ends there.
+        panel = settled_box(self.desktop, (0, 0, self.desktop.width, self.desktop.height))
+        left, top, right, bottom = panel
+        assert wx < left and right < wx + ww and bottom < wy + wh, \
+            f"{what}: the panel {panel} is not inside the window {(wx, wy, ww, wh)}"
+        # The panel is 640 CSS px wide with its shoulders of 14 on each side.
+        assert right - left >= 640 * scale, f"{what}: the panel {panel} is narrower than {640 * scale} px"
+        shot(self.desktop, what, "panel")
+        seen = len(self.run.messages())
+        xdotool(self.desktop, "mousemove", self.desktop.width - 5, self.desktop.height - 5)
+        wait_box(self.run, "idle", seen)
+
+
+def start(desktop, session, extra_env=None):
+    run = session.start(SCRIPT, extra_env=extra_env)
+    run.wait_message("up")
+    wait_rest(run)
+    return run
+
+
+def test_the_island_is_drawn_at_the_desktops_scale(binary):
+    # (what, Xft.dpi, environment, physical px per CSS px)
+    cases = [
+        ("96 dpi", 96, {}, 1.0),
+        ("120 dpi", 120, {}, 1.25),
+        ("144 dpi", 144, {}, 1.5),
+        ("GDK_SCALE=2 with GDK_DPI_SCALE=0.5", 96, {"GDK_SCALE": "2", "GDK_DPI_SCALE": "0.5"}, 1.0),
+    ]
+    reference_height = None
+    for what, dpi, env, scale in cases:
+        with harness.Desktop(font_dpi=dpi) as desktop:
+            session = harness.Session(binary, desktop)
+            run = start(desktop, session, env)
+            try:
+                island = Island(desktop, run)
+                _, _, ww, wh = island.window()
+                assert (ww, wh) == (round(720 * scale), round(440 * scale)), f"{what}: the window is {ww}x{wh}"
+                assert all(m["width"] == 720 for m in run.messages() if m.get("kind") == "box"), \
+                    f"{what}: the page is not 720 CSS px wide"
+                pill = island.check_pill(what, scale, reference_height)
+                shot(desktop, what, "resting")
+                if reference_height is None:
+                    reference_height = pill[3] - pill[1]
+                island.check_panel(what, scale, pill)
+            finally:
+                run.stop()
+                session.cleanup()
+
+
+def test_the_island_follows_a_change_of_font_dpi(binary):
+    with harness.Desktop() as desktop, tempfile.TemporaryDirectory() as folder:
+        conf = os.path.join(folder, "xsettingsd.conf")
+
+        def announce(dpi):
+            with open(conf, "w") as f:
+                f.write(f"Xft/DPI {dpi * 1024}\n")
+
+        announce(96)
+        log = open(os.path.join(folder, "xsettingsd.log"), "w+")
+        xsettings = subprocess.Popen(["xsettingsd", "-c", conf], env=dict(os.environ, DISPLAY=desktop.display),
+                                     stdout=subprocess.DEVNULL, stderr=log)
+        session = harness.Session(binary, desktop)
+        run = None
+        try:
+            harness.wait_until(lambda: "Took ownership" in open(log.name).read(), 30, "the settings daemon")
+            run = start(desktop, session)
+            island = Island(desktop, run)
+            height = island.check_pill("96 dpi", 1.0, None)
+            height = height[3] - height[1]
+
+            announce(144)
+            xsettings.send_signal(1)  # SIGHUP: read the file again and announce it
+            harness.wait_until(lambda: island.window()[2:] == (1080, 660), 30, "the window at 150 %")
+            pill = island.check_pill("144 dpi, announced", 1.5, height)
+            island.check_panel("144 dpi, announced", 1.5, pill)
+        finally:
+            if run:
+                run.stop()
+            session.cleanup()
+            harness.stop_all([xsettings])
+            log.close()
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main([test_the_island_is_drawn_at_the_desktops_scale,
+                           test_the_island_follows_a_change_of_font_dpi]))
