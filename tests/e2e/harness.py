@@ -438,6 +438,57 @@ const afterLoad = (fn) => window.addEventListener('load', () => {
 """
 
 
+# Reports the island's mode at each change ("mode") and, once the pill's own
+# size transitions have ended, its box in CSS px and the page's width ("box").
+ISLAND_MODES_SCRIPT = SCRIPT_PRELUDE + r"""
+afterLoad(async () => {
+  const island = document.getElementById('island');
+  const mode = () => (island.className.match(/\bmode-(\w+)/) || [])[1];
+  let last = '';
+  const tell = async () => {
+    const now = mode();
+    if (now === last) return;
+    last = now;
+    report('mode', { mode: now });
+    await Promise.all(island.getAnimations().map((a) => a.finished.catch(() => {})));
+    if (mode() !== now) return;
+    const r = island.getBoundingClientRect();
+    report('box', { mode: now, left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: innerWidth });
+  };
+  new MutationObserver(tell).observe(island, { attributes: true, attributeFilter: ['class'] });
+  tell();
+  report('up');
+});
+"""
+
+
+def island_modes(run):
+    """The "mode" reports of ISLAND_MODES_SCRIPT so far."""
+    return [m for m in run.messages() if m.get("kind") == "mode"]
+
+
+def wait_island_mode(run, name, after):
+    """The first report of mode `name` after the `after` reports seen so far."""
+    return wait_until(lambda: next((m for m in island_modes(run)[after:] if m["mode"] == name), None), 30,
+                      f"the island in mode {name!r}")
+
+
+def wait_island_rest(run):
+    """The resting pill's "box" report once the island has been idle for 2 s:
+    the start-up cards (the greeting first of all) have come and gone, and a
+    hover opens the panel rather than meeting a card."""
+    def resting():
+        messages = run.messages()
+        changes = [i for i, m in enumerate(messages) if m.get("kind") == "mode"]
+        if not changes or messages[changes[-1]]["mode"] != "idle":
+            return None
+        if time.time() * 1000 - messages[changes[-1]]["at"] < 2000:
+            return None
+        return next((m for m in messages[changes[-1]:] if m.get("kind") == "box"), None)
+
+    return wait_until(resting, 60, "the island at rest")
+
+
 def main(tests):
     """Runs each test function with the binary given as the first argument."""
     if len(sys.argv) < 2:

@@ -17,26 +17,6 @@ import harness
 
 TITLE = "zarvel notch"
 
-SCRIPT = harness.SCRIPT_PRELUDE + r"""
-afterLoad(async () => {
-  const island = document.getElementById('island');
-  const mode = () => (island.className.match(/\bmode-(\w+)/) || [])[1];
-  let last = '';
-  const tell = async () => {
-    const now = mode();
-    if (now === last) return;
-    last = now;
-    report('mode', { mode: now });
-    await Promise.all(island.getAnimations().map((a) => a.finished.catch(() => {})));
-    if (mode() !== now) return;
-    report('box', { mode: now, width: innerWidth });
-  };
-  new MutationObserver(tell).observe(island, { attributes: true, attributeFilter: ['class'] });
-  tell();
-  report('up');
-});
-"""
-
 # A pixel this far from the wallpaper in some channel is drawn: the pill's
 # body, not the faint edge of its shadow.
 DRAWN = 60
@@ -82,30 +62,6 @@ def settled_box(desktop, area):
         return box if ok else None
 
     return harness.wait_until(same, 60, "the drawing to settle", interval=0.3)
-
-
-def modes(run):
-    return [m for m in run.messages() if m.get("kind") == "mode"]
-
-
-def wait_box(run, name, after):
-    """The page's report of mode `name`, its transitions ended, after the
-    `after` reports seen so far."""
-    return harness.wait_until(
-        lambda: next((m for m in run.messages()[after:] if m.get("kind") == "box" and m["mode"] == name), None),
-        60, f"the island in mode {name!r}")
-
-
-def wait_rest(run):
-    """The island idle once the start-up cards (the greeting first) have come and gone."""
-    harness.wait_until(lambda: any(m["mode"] == "activity" for m in modes(run)), 60, "the start-up card")
-
-    def resting():
-        changes = modes(run)
-        return changes[-1]["mode"] == "idle" and any(
-            m.get("kind") == "box" and m["mode"] == "idle" and m["at"] >= changes[-1]["at"] for m in run.messages())
-
-    harness.wait_until(resting, 60, "the island at rest")
 
 
 class Island:
@@ -155,9 +111,9 @@ class Island:
 
     def check_panel(self, what, scale, pill):
         """Hovering the pill opens the panel, drawn whole inside the window."""
-        seen = len(self.run.messages())
+        seen = len(harness.island_modes(self.run))
         xdotool(self.desktop, "mousemove", (pill[0] + pill[2]) // 2, (pill[1] + pill[3]) // 2)
-        wait_box(self.run, "expanded", seen)
+        harness.wait_island_mode(self.run, "expanded", seen)
         wx, wy, ww, wh = self.window()
         # The whole screen: a panel cut off at the window's edge shows as a
         # box that ends there.
@@ -168,15 +124,18 @@ class Island:
         # The panel is 640 CSS px wide with its shoulders of 14 on each side.
         assert right - left >= 640 * scale, f"{what}: the panel {panel} is narrower than {640 * scale} px"
         shot(self.desktop, what, "panel")
-        seen = len(self.run.messages())
+        seen = len(harness.island_modes(self.run))
         xdotool(self.desktop, "mousemove", self.desktop.width - 5, self.desktop.height - 5)
-        wait_box(self.run, "idle", seen)
+        harness.wait_island_mode(self.run, "idle", seen)
+        harness.wait_island_rest(self.run)
 
 
 def start(desktop, session, extra_env=None):
-    run = session.start(SCRIPT, extra_env=extra_env)
+    run = session.start(harness.ISLAND_MODES_SCRIPT, extra_env=extra_env)
     run.wait_message("up")
-    wait_rest(run)
+    harness.wait_until(lambda: any(m["mode"] == "activity" for m in harness.island_modes(run)), 60,
+                       "the start-up card")
+    harness.wait_island_rest(run)
     return run
 
 
