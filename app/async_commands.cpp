@@ -129,21 +129,15 @@ bool has_host(std::string_view url) {
   return !authority.empty() && authority.front() != ':';
 }
 
-std::string link_failure_text(int error_number) {
-  return "couldn't open the link (error " + std::to_string(error_number) + ")";
-}
-
 Result<TaskBody> open_url_task(const PlatformServices& env, const Invoke& invoke) {
   auto url = arg_text(invoke, "url");
   if (!url.ok()) return Error{url.error()};
   std::string trimmed(trim_unicode_white_space(url.value()));
   if (!is_openable_https_url(trimmed)) return Error{kOnlyHttpsError};
-  LinkOpener::LateFailure late;
-  if (auto tell = open_failure_teller(invoke.app(), url.value())) {
-    late = [tell](int error_number) { tell(link_failure_text(error_number)); };
-  }
+  LinkOpener::LateFailure late = open_failure_teller(invoke.app(), url.value());
   return TaskBody([&env, url = std::move(trimmed), late = std::move(late)]() -> Result<OrderedJson> {
-    if (auto failure = env.links->open(url, late)) return Error{link_failure_text(*failure)};
+    Status opened = env.links->open(url, late);
+    if (!opened.ok()) return Error{opened.error()};
     return OrderedJson(nullptr);
   });
 }

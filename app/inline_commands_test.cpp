@@ -150,9 +150,9 @@ TEST_F(InlineCommandsTest, open_url_accepts_only_plain_https_links) {
       EXPECT_TRUE(links.opened.empty()) << c.url;
     }
   }
-  links.failure = 31;
+  links.failure = "No app is installed that opens \"https://example.com\"";
   EXPECT_EQ(await_call("open_url", R"({"url":"https://example.com"})").resolver->error_text(),
-            "couldn't open the link (error 31)");
+            "No app is installed that opens \"https://example.com\"");
 }
 
 TEST_F(InlineCommandsTest, clip_set_writes_text_or_answers_the_clipboard_error) {

@@ -197,6 +197,29 @@ TEST_F(TasksTest, commands_that_wait_for_a_child_or_the_bus_answer_from_the_pool
   EXPECT_EQ(brightness.values, std::vector<uint8_t>{40});
 }
 
+// What the page shows on its card, from the answer or from "open-failed":
+// xdg-open's own reason, never a number.
+TEST_F(TasksTest, a_link_that_does_not_open_says_why_in_xdg_opens_words_now_or_late) {
+  XdgLinkOpener opener(processes);
+  env.links = &opener;
+  const Json args{{"url", "https://discord.gg/zarvel-notch"}};
+  processes.exit_code = 3;
+  auto now = make_fake_invoke("open_url", args, app);
+  ASSERT_TRUE(dispatch_command(env, now.invoke));
+  ASSERT_TRUE(await_answer(now.resolver));
+  EXPECT_EQ(now.resolver->error_text(), "No app is installed that opens \"https://discord.gg/zarvel-notch\"");
+
+  processes.exit_code = std::nullopt;  // still at work when the wait ends
+  auto late = make_fake_invoke("open_url", args, app);
+  ASSERT_TRUE(dispatch_command(env, late.invoke));
+  ASSERT_TRUE(await_answer(late.resolver));
+  EXPECT_EQ(late.resolver->value(), Json(nullptr));
+  processes.let_go.back()(4);
+  EXPECT_EQ(app->payloads_of("open-failed"),
+            std::vector<std::string>{R"j({"target":"https://discord.gg/zarvel-notch",)j"
+                                     R"j("error":"xdg-open failed (exit code 4) to open \"https://discord.gg/zarvel-notch\""})j"});
+}
+
 TEST_F(TasksTest, brightness_values_reach_the_system_in_the_order_asked) {
   brightness.bus.arm();
   std::vector<FakeInvoke> calls;

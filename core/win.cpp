@@ -20,6 +20,21 @@ size_t utf16_units(const std::string& valid_utf8) {
   return units;
 }
 
+// Moves "main" to the top centre of the monitor that `monitor_of` names.
+void place_on(const AppHandlePtr& app, Result<std::optional<MonitorInfo>> (Window::*monitor_of)()) {
+  auto window = main_window(app);
+  if (!window) return;
+  auto monitor = ((*window).*monitor_of)();
+  if (!monitor.ok() || !monitor.value()) return;
+  auto size = window->outer_size();
+  if (!size.ok()) return;
+  const MonitorInfo& m = *monitor.value();
+  const PhysicalPosition target{top_center_x(m.position.x, m.size.width, size.value().width), m.position.y};
+  auto current = window->outer_position();
+  if (current.ok() && current.value() == target) return;
+  (void)window->set_outer_position(target);
+}
+
 }  // namespace
 
 std::shared_ptr<Window> main_window(const AppHandlePtr& app) {
@@ -33,19 +48,9 @@ int32_t top_center_x(int32_t monitor_x, uint32_t monitor_width, uint32_t window_
   return monitor_x + free / 2;
 }
 
-void place_at_top_center(const AppHandlePtr& app) {
-  auto window = main_window(app);
-  if (!window) return;
-  auto monitor = window->current_monitor();
-  if (!monitor.ok() || !monitor.value()) return;
-  auto size = window->outer_size();
-  if (!size.ok()) return;
-  const MonitorInfo& m = *monitor.value();
-  const PhysicalPosition target{top_center_x(m.position.x, m.size.width, size.value().width), m.position.y};
-  auto current = window->outer_position();
-  if (current.ok() && current.value() == target) return;
-  (void)window->set_outer_position(target);
-}
+void place_at_top_center(const AppHandlePtr& app) { place_on(app, &Window::current_monitor); }
+
+void place_at_top_center_of_primary(const AppHandlePtr& app) { place_on(app, &Window::primary_monitor); }
 
 void reassert_topmost(DesktopQueries& desktop, const AppHandlePtr& app) {
   auto window = main_window(app);

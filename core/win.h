@@ -36,6 +36,11 @@ int32_t top_center_x(int32_t monitor_x, uint32_t monitor_width, uint32_t window_
 // when it is there already.
 void place_at_top_center(const AppHandlePtr& app);
 
+// The same on the primary monitor, whichever monitor holds the window: its
+// first place, since the window is made at the screen's origin, which the
+// primary need not hold.
+void place_at_top_center_of_primary(const AppHandlePtr& app);
+
 // Raises "main" into the top of the always-on-top band again, without
 // moving, sizing or activating it.
 void reassert_topmost(DesktopQueries& desktop, const AppHandlePtr& app);

@@ -25,7 +25,9 @@ TEST(TopCenter, centres_with_truncation_toward_zero) {
 }
 
 TEST_F(WinTest, place_moves_to_top_edge_of_current_monitor_once) {
-  app->window->monitor = MonitorInfo{"right", {1920, -200}, {2560, 1440}, 1.0, false};
+  app->window->monitors = {MonitorInfo{"left", {0, 0}, {1920, 1080}, 1.0, true},
+                           MonitorInfo{"right", {1920, -200}, {2560, 1440}, 1.0, false}};
+  app->window->position = {2000, 300};
   app->window->size = {720, 440};
   place_at_top_center(app);
   EXPECT_EQ(app->window->position, (PhysicalPosition{1920 + 920, -200}));
@@ -45,7 +47,7 @@ TEST_F(WinTest, place_does_nothing_without_window_monitor_or_size) {
   app->window->failing = {"outer_size"};
   place_at_top_center(app);
   app->window->failing = {};
-  app->window->monitor.reset();
+  app->window->monitors.clear();
   place_at_top_center(app);
   EXPECT_EQ(app->window->position, (PhysicalPosition{0, 0}));
   app->window = nullptr;

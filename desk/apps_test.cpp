@@ -70,8 +70,9 @@ TEST_F(LaunchAppTest, an_opening_that_fails_after_the_answer_is_told_to_the_page
     const char* payload;
   };
   const Case cases[] = {
-      {"open_url", R"({"url":" https://discord.gg/zarvel-notch "})", [this] { links.late.back()(31); },
-       R"j({"target":" https://discord.gg/zarvel-notch ","error":"couldn't open the link (error 31)"})j"},
+      {"open_url", R"({"url":" https://discord.gg/zarvel-notch "})",
+       [this] { links.late.back()("No app is installed that opens \"https://discord.gg/zarvel-notch\""); },
+       R"j({"target":" https://discord.gg/zarvel-notch ","error":"No app is installed that opens \"https://discord.gg/zarvel-notch\""})j"},
       {"launch_app", R"({"target":"https://example.org"})",
        [this] { apps.late.back()(LaunchFailure{31, "xdg-open failed (exit code 4) to open \"https://example.org\""}); },
        R"j({"target":"https://example.org","error":"xdg-open failed (exit code 4) to open \"https://example.org\""})j"},

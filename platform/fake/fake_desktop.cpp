@@ -71,11 +71,12 @@ void FakeDesktop::raise_to_top(NativeWindowId w) {
   raised.push_back(w);
 }
 
-std::optional<int> FakeLinkOpener::open(const std::string& url, LateFailure late_failure) {
+Status FakeLinkOpener::open(const std::string& url, LateFailure late_failure) {
   std::lock_guard<std::mutex> lock(mu);
   opened.push_back(url);
   late.push_back(std::move(late_failure));
-  return failure;
+  if (failure) return Error{*failure};
+  return Status::Ok();
 }
 
 Status FakeBrightnessSetter::set_percent(uint8_t percent) {

@@ -60,9 +60,9 @@ class FakeLinkOpener : public LinkOpener {
  public:
   std::mutex mu;
   std::vector<std::string> opened;
-  std::optional<int> failure;  // the error number to answer
-  std::vector<LateFailure> late;  // each open's late listener, in order
-  std::optional<int> open(const std::string& url, LateFailure late_failure) override;
+  std::optional<std::string> failure;  // the error to answer
+  std::vector<LateFailure> late;       // each open's late listener, in order
+  Status open(const std::string& url, LateFailure late_failure) override;
 };
 
 class FakeBrightnessSetter : public BrightnessSetter {

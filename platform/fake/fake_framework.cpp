@@ -1,8 +1,18 @@
 #include "platform/fake/fake_framework.h"
 
+#include <algorithm>
+
 #include "platform/json.h"
 
 namespace zarvel {
+namespace {
+
+// How much of [a0, a1) lies in [b0, b1).
+int64_t overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+  return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+}  // namespace
 
 Status FakeWindow::record(const std::string& call, const std::string& name) {
   calls.push_back(call);
@@ -92,14 +102,26 @@ Result<std::optional<MonitorInfo>> FakeWindow::current_monitor() {
   std::lock_guard<std::mutex> lock(mu);
   Status s = record("current_monitor", "current_monitor");
   if (!s.ok()) return Error{s.error()};
-  return monitor;
+  std::optional<MonitorInfo> best;
+  int64_t best_area = 0;
+  for (const MonitorInfo& m : monitors) {
+    const int64_t across = overlap(position.x, position.x + int64_t{size.width}, m.position.x,
+                                   m.position.x + int64_t{m.size.width});
+    const int64_t down = overlap(position.y, position.y + int64_t{size.height}, m.position.y,
+                                 m.position.y + int64_t{m.size.height});
+    if (across * down > best_area) best = m, best_area = across * down;
+  }
+  return best;
 }
 
 Result<std::optional<MonitorInfo>> FakeWindow::primary_monitor() {
   std::lock_guard<std::mutex> lock(mu);
   Status s = record("primary_monitor", "primary_monitor");
   if (!s.ok()) return Error{s.error()};
-  return monitor;
+  for (const MonitorInfo& m : monitors) {
+    if (m.primary) return std::optional<MonitorInfo>(m);
+  }
+  return std::optional<MonitorInfo>();
 }
 
 Result<NativeWindowId> FakeWindow::native_handle() {

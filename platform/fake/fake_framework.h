@@ -26,7 +26,10 @@ class FakeWindow : public Window {
   PhysicalPosition position;
   PhysicalSize size{720, 440};
   double scale = 1.0;
-  std::optional<MonitorInfo> monitor = MonitorInfo{"fake", {0, 0}, {1920, 1080}, 1.0, true};
+  // The screen's monitors. The current one is the monitor the window
+  // overlaps most, as GDK answers (none: nothing); the primary one is the
+  // monitor marked so.
+  std::vector<MonitorInfo> monitors{MonitorInfo{"fake", {0, 0}, {1920, 1080}, 1.0, true}};
   NativeWindowId native_id = 0x4200001;
   bool visible = false;
   bool ignore_cursor = false;

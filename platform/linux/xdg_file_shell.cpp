@@ -16,28 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// xdg-open is not waited for: all it says comes late.
+constexpr std::chrono::milliseconds kNoWait{0};
+
 // A relative path is made absolute, so that no path can start with "-" and
 // be read as an option by the opener.
 std::string absolute_path(const std::string& path) {
   std::error_code ec;
   fs::path abs = fs::absolute(path, ec);
   return ec ? path : abs.lexically_normal().string();
-}
-
-// Only the 2 of a file gone meanwhile comes without words.
-std::string text_of(const LaunchFailure& failure) {
-  return failure.text.empty() ? errno_text(ENOENT) : failure.text;
-}
-
-// Opens `abs` without waiting for xdg-open: all it says comes late. Why it
-// could not start, or nothing.
-std::optional<std::string> open_without_waiting(ProcessLauncher& launcher, const std::string& abs,
-                                                const FileShell::LateFailure& late) {
-  LateLaunchFailure late_failure;
-  if (late) late_failure = [late](const LaunchFailure& failure) { late(text_of(failure)); };
-  auto failure = open_with_xdg_open(launcher, abs, std::move(late_failure), std::chrono::milliseconds(0));
-  if (!failure) return std::nullopt;
-  return text_of(*failure);
 }
 
 }  // namespace
@@ -65,7 +52,7 @@ Status XdgFileShell::open(const std::string& path, LateFailure late) {
   std::error_code ec;
   if (!fs::exists(fs::status(abs, ec))) return Error{errno_text(ENOENT)};
   // The event loop asks, so nothing waits for xdg-open.
-  if (auto failure = open_without_waiting(launcher_, abs, late)) return Error{*failure};
+  if (auto failure = open_with_xdg_open_in_words(launcher_, abs, late, kNoWait)) return Error{*failure};
   return Status::Ok();
 }
 
@@ -77,7 +64,7 @@ void XdgFileShell::reveal_now(const std::string& path, const LateFailure& late) 
   const std::string abs = absolute_path(path);
   if (show_items_ && show_items_(file_uri_of(abs)).ok()) return;
   // The page had its answer when this thread started: a failure now is late too.
-  auto failure = open_without_waiting(launcher_, fs::path(abs).parent_path().string(), late);
+  auto failure = open_with_xdg_open_in_words(launcher_, fs::path(abs).parent_path().string(), late, kNoWait);
   if (failure && late) late(*failure);
 }
 

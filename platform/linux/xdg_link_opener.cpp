@@ -1,6 +1,9 @@
 #include "platform/linux/xdg_link_opener.h"
 
+#include <cerrno>
 #include <utility>
+
+#include "platform/errno_text.h"
 
 namespace zarvel {
 namespace {
@@ -42,11 +45,20 @@ std::optional<LaunchFailure> open_with_xdg_open(ProcessLauncher& launcher, const
   return failure_of(*ran.value(), what);
 }
 
-std::optional<int> XdgLinkOpener::open(const std::string& url, LateFailure late) {
+std::optional<std::string> open_with_xdg_open_in_words(ProcessLauncher& launcher, const std::string& what,
+                                                       std::function<void(const std::string& error)> late,
+                                                       std::chrono::milliseconds wait) {
+  // Only the 2 of a `what` gone meanwhile comes without words.
+  auto text_of = [](const LaunchFailure& failure) { return failure.text.empty() ? errno_text(ENOENT) : failure.text; };
   LateLaunchFailure late_failure;
-  if (late) late_failure = [late = std::move(late)](const LaunchFailure& failure) { late(failure.code); };
-  if (auto failure = open_with_xdg_open(launcher_, url, std::move(late_failure))) return failure->code;
+  if (late) late_failure = [late = std::move(late), text_of](const LaunchFailure& failure) { late(text_of(failure)); };
+  if (auto failure = open_with_xdg_open(launcher, what, std::move(late_failure), wait)) return text_of(*failure);
   return std::nullopt;
+}
+
+Status XdgLinkOpener::open(const std::string& url, LateFailure late) {
+  if (auto failure = open_with_xdg_open_in_words(launcher_, url, std::move(late))) return Error{*failure};
+  return Status::Ok();
 }
 
 }  // namespace zarvel

@@ -1,9 +1,11 @@
 // Opening a link, a document or a folder with the desktop's default app
 // through xdg-open, started from an argument vector: the LinkOpener of
-// links, and the same opening for the app catalog. Safe from any thread.
+// links, and the same opening for the app catalog and the file shell. Safe
+// from any thread.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,11 +31,18 @@ std::optional<LaunchFailure> open_with_xdg_open(ProcessLauncher& launcher, const
                                                 LateLaunchFailure late,
                                                 std::chrono::milliseconds wait = kOpenerTimeout);
 
+// open_with_xdg_open for whoever shows why, not a number: every failure in
+// words, a `what` that is not there in the system's ("No such file or
+// directory"). Nothing when opened.
+std::optional<std::string> open_with_xdg_open_in_words(ProcessLauncher& launcher, const std::string& what,
+                                                       std::function<void(const std::string& error)> late,
+                                                       std::chrono::milliseconds wait = kOpenerTimeout);
+
 class XdgLinkOpener : public LinkOpener {
  public:
   explicit XdgLinkOpener(ProcessLauncher& launcher) : launcher_(launcher) {}
-  // open_with_xdg_open's failures, as their numbers.
-  std::optional<int> open(const std::string& url, LateFailure late) override;
+  // open_with_xdg_open_in_words's failures.
+  Status open(const std::string& url, LateFailure late) override;
 
  private:
   ProcessLauncher& launcher_;

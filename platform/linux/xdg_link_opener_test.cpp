@@ -43,33 +43,44 @@ TEST(OpenWithXdgOpen, a_failure_is_the_same_whether_xdg_open_ends_within_the_wai
             (LaunchFailure{31, "xdg-open could not be started: No such file or directory"}));
 }
 
-TEST(XdgLinkOpener, hands_the_link_as_one_argument_and_answers_the_openers_result) {
+// A link says why it did not open in the words a file or a program gets for
+// the same cause, never in a number: the same words whether xdg-open ends
+// within the wait or after it.
+TEST(XdgLinkOpener, hands_the_link_as_one_argument_and_says_why_it_did_not_open) {
   FakeProcessLauncher launcher;
   XdgLinkOpener opener(launcher);
-  EXPECT_EQ(opener.open("https://example.com/a;b&c$(x)", nullptr), std::nullopt);
+  EXPECT_TRUE(opener.open("https://example.com/a;b&c$(x)", nullptr).ok());
   ASSERT_EQ(launcher.spawned.size(), 1u);
   EXPECT_EQ(launcher.spawned[0].program, "xdg-open");
   EXPECT_EQ(launcher.spawned[0].args, std::vector<std::string>{"https://example.com/a;b&c$(x)"});
 
+  const std::string url = "https://discord.gg/zarvel-notch";
   struct Case {
-    std::optional<int> exit_code;  // nothing: still running at the time-out
-    std::optional<int> answer;
+    int exit_code;
+    std::string why;  // empty: opened
   };
-  const Case cases[] = {{0, std::nullopt}, {std::nullopt, std::nullopt}, {1, 31}, {2, 2}, {3, 31}, {4, 31}};
+  const Case cases[] = {
+      {0, ""},
+      {1, "xdg-open failed (exit code 1) to open \"https://discord.gg/zarvel-notch\""},
+      {2, "No such file or directory"},
+      {3, "No app is installed that opens \"https://discord.gg/zarvel-notch\""},
+      {4, "xdg-open failed (exit code 4) to open \"https://discord.gg/zarvel-notch\""},
+  };
   for (const Case& c : cases) {
+    std::vector<std::string> told;
+    const LinkOpener::LateFailure late = [&told](const std::string& error) { told.push_back(error); };
     launcher.exit_code = c.exit_code;
-    EXPECT_EQ(opener.open("https://example.com", nullptr), c.answer) << c.exit_code.value_or(-1);
+    Status now = opener.open(url, late);
+    EXPECT_EQ(now.ok() ? "" : now.error(), c.why) << c.exit_code;
+
+    launcher.exit_code = std::nullopt;
+    EXPECT_TRUE(opener.open(url, late).ok()) << c.exit_code;
+    launcher.let_go.back()(c.exit_code);
+    EXPECT_EQ(told, c.why.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.why}) << c.exit_code;
   }
 
-  // Its late failure, as its number.
-  launcher.exit_code = std::nullopt;
-  std::optional<int> told;
-  EXPECT_EQ(opener.open("https://example.com", [&told](int n) { told = n; }), std::nullopt);
-  launcher.let_go.back()(4);
-  EXPECT_EQ(told, 31);
-
   launcher.fail_with = "No such file or directory";
-  EXPECT_EQ(opener.open("https://example.com", nullptr), 31);
+  EXPECT_EQ(opener.open(url, nullptr).error(), "xdg-open could not be started: No such file or directory");
 }
 
 }  // namespace

@@ -114,12 +114,12 @@ const CASES = [
   },
   {
     name: "Join Discord in Settings",
-    rules: { open_url: { error: "couldn't open the link (error 31)" } },
+    rules: { open_url: { error: 'No app is installed that opens "https://discord.gg/zarvel-notch"' } },
     act: async (page) => {
       await openPanel(page, "settings");
       await page.locator(".discord-btn").click();
     },
-    want: ["launch", "Couldn't open Discord", "couldn't open the link (error 31)"],
+    want: ["launch", "Couldn't open Discord", 'No app is installed that opens "https://discord.gg/zarvel-notch"'],
   },
   {
     name: "the download card's Open",

@@ -1,7 +1,7 @@
 // The Music panel on the real page with the fake host and the fake clock: what it shows
 // of a track (outside text as text), the estimated position, the commands its controls
 // send, and the synced lyrics (current line, a track change during a lookup, a failed
-// search and its retry, the feature switch).
+// search and its retry, the feature switch), and the cover's shadow under the column beside it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
@@ -261,4 +261,70 @@ test("the open panel's timers leave the page untouched while what it shows stays
   const times = (await page.evaluate(() => window.__writes)).filter((w) => w.endsWith("in media-times"));
   // Each of the two times once a second: 0:31, 0:32 and -2:49, -2:48.
   assert.equal(times.length, 4, times.join(", "));
+});
+
+// The brightest pixel of a part of the page as painted, as "rgb(r, g, b)".
+async function brightest(page, clip) {
+  const png = await page.screenshot({ clip });
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [img.width, img.height];
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let best = [0, 0, 0];
+    const sum = ([r, gr, b]) => r + gr + b;
+    for (let i = 0; i < d.length; i += 4) if (sum(d.slice(i, i + 3)) > sum(best)) best = [...d.slice(i, i + 3)];
+    return `rgb(${best.join(", ")})`;
+  }, png.toString("base64"));
+}
+
+// The cover's shadow falls on the panel beside it, under the column of title, seek bar and
+// controls: where the shadow is deepest, the first 8 px of the column, each keeps the colour it
+// is drawn in.
+test("the cover's shadow stays under the column beside it", async () => {
+  const { page, host } = await openMusic();
+  const cover = await page.evaluate(() => {
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [300, 300];
+    const g = c.getContext("2d");
+    g.fillStyle = "#14dee6";
+    g.fillRect(0, 0, 300, 300);
+    return c.toDataURL("image/png");
+  });
+  await host.emit("media", track({ playing: true, title: "Wave" }));
+  await host.emit("media-art", { key: "k1", url: cover });
+  await page.waitForFunction(() => document.querySelector(".panel-media .media-art.has-art > img")?.complete);
+  await page.waitForFunction(async () => (await import("/js/store.js")).state.artColors);
+  await transitionsDone(page);
+
+  const parts = await page.evaluate(() => {
+    const q = (s) => document.querySelector(".panel-media " + s);
+    const x = q(".media-info").getBoundingClientRect().left;
+    const strip = (el) => {
+      const r = el.getBoundingClientRect();
+      const left = Math.max(x, r.left);
+      return { x: left, y: r.top, width: x + 8 - left, height: r.height };
+    };
+    // A colour as the page writes it ("#14dee6", a custom property) in its computed form.
+    const rgb = (value) => {
+      const probe = document.body.appendChild(document.createElement("i"));
+      probe.style.color = value;
+      const computed = getComputedStyle(probe).color;
+      probe.remove();
+      return computed;
+    };
+    const prev = q('button[title="Previous"]');
+    return [
+      ["seek bar", strip(q(".seek")), rgb(getComputedStyle(q(".seek")).getPropertyValue("--fill"))],
+      ["title", strip(q(".media-title")), getComputedStyle(q(".media-title")).color],
+      ["Previous", strip(prev.querySelector("svg")), getComputedStyle(prev).color],
+    ];
+  });
+  const seen = {};
+  for (const [name, clip] of parts) seen[name] = await brightest(page, clip);
+  assert.deepEqual(seen, Object.fromEntries(parts.map(([name, , drawn]) => [name, drawn])));
 });
