@@ -36,8 +36,9 @@ int32_t top_center_x(int32_t monitor_x, uint32_t monitor_width, uint32_t window_
 // when it is there already.
 void place_at_top_center(const AppHandlePtr& app);
 
-// Raises "main" into the top of the always-on-top band again, without
-// moving, sizing or activating it.
+// Puts "main" back at the top of the always-on-top band, under the
+// program's own tooltips, menus and dialogs, without moving, sizing or
+// activating it.
 void reassert_topmost(DesktopQueries& desktop, const AppHandlePtr& app);
 
 // Whether the window in front covers the island's strip [x0, x1) at the top
