@@ -41,8 +41,9 @@ void place_at_top_center(const AppHandlePtr& app);
 // primary need not hold.
 void place_at_top_center_of_primary(const AppHandlePtr& app);
 
-// Raises "main" into the top of the always-on-top band again, without
-// moving, sizing or activating it.
+// Puts "main" back at the top of the always-on-top band, under the
+// program's own tooltips, menus and dialogs, without moving, sizing or
+// activating it.
 void reassert_topmost(DesktopQueries& desktop, const AppHandlePtr& app);
 
 // Whether the window in front covers the island's strip [x0, x1) at the top

@@ -1,9 +1,9 @@
 // DesktopQueries over X11 and /proc: the active window from the window
 // manager's _NET_ACTIVE_WINDOW, its owner from _NET_WM_PID, its states from
-// _NET_WM_STATE, its monitor from RandR. Every thread gets its own Display
-// connection, and on it the facts of the active window kept from the
-// server's notifications (x11_window_facts.h): the pointer poller asks
-// several times a second.
+// _NET_WM_STATE, its monitor from RandR; the keep-on-top raise is
+// x11_keep_on_top.h's. Every thread gets its own Display connection, and on
+// it the facts of the active window kept from the server's notifications
+// (x11_window_facts.h): the pointer poller asks several times a second.
 //
 // X errors (a window that vanished between two requests) must not end the
 // process: requests go through x11_thread_display.h.
@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include "platform/linux/x11_keep_on_top.h"
 #include "platform/linux/x11_thread_display.h"
 #include "platform/linux/x11_window_facts.h"
 
@@ -142,9 +143,10 @@ class X11Desktop : public DesktopQueries {
   }
 
   void raise_to_top(NativeWindowId w) override {
-    Display* d = x11_thread_display();
-    if (!d) return;
-    without_x_error(d, [&] { XRaiseWindow(d, w); });
+    X11WindowFacts* f = thread_facts();
+    if (!f) return;
+    thread_local X11KeepOnTop keep(x11_thread_display(), *f);
+    keep.pass(w);
   }
 
  private:

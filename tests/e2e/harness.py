@@ -376,6 +376,45 @@ class Run:
                 self.proc.wait()
 
 
+class Program:
+    """The program on `desktop` with the test `script`, as a context: its
+    window found once the script reports "ready"."""
+
+    def __init__(self, binary, desktop, script):
+        self.desktop, self.script = desktop, script
+        self.session = Session(binary, desktop)
+        self.env = dict(os.environ, DISPLAY=desktop.display)
+
+    def __enter__(self):
+        self.run = self.session.start(self.script)
+        self.run.wait_message("ready")
+        self.wid = self.desktop.window_id("zarvel notch")
+        return self
+
+    def __exit__(self, *exc):
+        self.run.stop()
+        self.session.cleanup()
+
+    def x(self, *args):
+        """Runs an X client on the desktop; its standard output."""
+        return subprocess.run(list(map(str, args)), env=self.env, check=True, capture_output=True,
+                              text=True).stdout
+
+    def reports(self, kind):
+        return [m for m in self.run.messages() if m.get("kind") == kind]
+
+    def shot(self, name):
+        """With ZARVEL_E2E_SHOTS set to a folder, saves the screen there."""
+        folder = os.environ.get("ZARVEL_E2E_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            self.desktop.save_screenshot(os.path.join(folder, name + ".png"))
+
+    def pill_centre(self):
+        x, y, w, _ = self.desktop.window_geometry("zarvel notch")
+        return x + w // 2, y + 12
+
+
 class PulseServer:
     """A private sound server for a session: pulseaudio in the session's own
     runtime folder (where the program looks for it), with a null sink

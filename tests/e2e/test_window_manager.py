@@ -9,7 +9,6 @@ the keys back.
 
 With ZARVEL_E2E_SHOTS set to a folder, each step's screen is saved there."""
 import os
-import subprocess
 import sys
 
 import harness
@@ -41,29 +40,11 @@ afterLoad(async () => {
 """
 
 
-class Program:
+class Program(harness.Program):
     """The program on a desktop under openbox, its window found."""
 
     def __init__(self, binary, desktop):
-        self.desktop, self.session = desktop, harness.Session(binary, desktop)
-        self.env = dict(os.environ, DISPLAY=desktop.display)
-
-    def __enter__(self):
-        self.run = self.session.start(SCRIPT)
-        self.run.wait_message("ready")
-        self.wid = self.desktop.window_id(TITLE)
-        return self
-
-    def __exit__(self, *exc):
-        self.run.stop()
-        self.session.cleanup()
-
-    def x(self, *args):
-        return subprocess.run(list(map(str, args)), env=self.env, check=True, capture_output=True,
-                              text=True).stdout
-
-    def reports(self, kind):
-        return [m for m in self.run.messages() if m.get("kind") == kind]
+        super().__init__(binary, desktop, SCRIPT)
 
     def island(self):
         states = self.reports("island")
@@ -81,16 +62,6 @@ class Program:
 
     def workspace(self):
         return int(self.x("xprop", "-root", "_NET_CURRENT_DESKTOP").split("=")[1])
-
-    def shot(self, name):
-        folder = os.environ.get("ZARVEL_E2E_SHOTS")
-        if folder:
-            os.makedirs(folder, exist_ok=True)
-            self.desktop.save_screenshot(os.path.join(folder, name + ".png"))
-
-    def pill_centre(self):
-        x, y, w, _ = self.desktop.window_geometry(TITLE)
-        return x + w // 2, y + 12
 
 
 def app_window(desktop, title, x=100, y=200):
