@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libpng-dev libssl-dev
   libicu-dev
   libx11-dev libxtst-dev libxi-dev libxss-dev
-  libxcb1-dev
+  libxcb1-dev libx11-xcb-dev
   libxrandr-dev
   libgtest-dev libgmock-dev
   xvfb xcompmgr hsetroot xdotool xclip x11-utils xauth dbus-x11
