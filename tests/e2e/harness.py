@@ -22,6 +22,8 @@ import tempfile
 import threading
 import time
 
+from xlib import X
+
 WALLPAPER = (32, 96, 160)  # #2060a0
 
 
@@ -270,11 +272,7 @@ def input_shape(display, wid):
     class Rect(ctypes.Structure):
         _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
                     ("height", ctypes.c_ushort)]
-    xlib, xext = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXext.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib, xext = X, ctypes.CDLL("libXext.so.6")
     xext.XShapeGetRectangles.restype = ctypes.POINTER(Rect)
     xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                          ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]

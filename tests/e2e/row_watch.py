@@ -15,16 +15,11 @@ import ctypes
 import threading
 import time
 
-_x = ctypes.cdll.LoadLibrary("libX11.so.6")
-_x.XOpenDisplay.restype = ctypes.c_void_p
-_x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_x.XDefaultRootWindow.restype = ctypes.c_ulong
-_x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+from xlib import X as _x
+
 _x.XGetImage.restype = ctypes.c_void_p
 _x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
                          ctypes.c_ulong, ctypes.c_int]
-_x.XFree.argtypes = [ctypes.c_void_p]
 
 ALL_PLANES, Z_PIXMAP = 0xFFFFFFFF, 2
 

@@ -12,6 +12,7 @@ import sys
 import time
 
 import harness
+from xlib import X
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "zarvel notch"
@@ -70,15 +71,9 @@ class Stacking:
     IS_VIEWABLE = 2
 
     def __init__(self, display):
-        x = self.x = ctypes.CDLL("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x = self.x = X
         x.XInternAtom.restype = ctypes.c_ulong
         x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x.XFree.argtypes = [ctypes.c_void_p]
         ulong_p = ctypes.POINTER(ctypes.c_ulong)
         x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ulong_p, ulong_p, ctypes.POINTER(ulong_p),
                                  ctypes.POINTER(ctypes.c_uint)]

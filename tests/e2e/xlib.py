@@ -1,0 +1,12 @@
+"""libX11 through ctypes for the tests' own small X clients: one loaded
+library, with the calls they all make typed once. A client types the other
+calls it needs on the same object."""
+import ctypes
+
+X = ctypes.CDLL("libX11.so.6")
+X.XOpenDisplay.restype = ctypes.c_void_p
+X.XOpenDisplay.argtypes = [ctypes.c_char_p]
+X.XCloseDisplay.argtypes = [ctypes.c_void_p]
+X.XDefaultRootWindow.restype = ctypes.c_ulong
+X.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+X.XFree.argtypes = [ctypes.c_void_p]
