@@ -8,7 +8,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libbrotli-dev libcurl4-openssl-dev libpng-dev libssl-dev
   libicu-dev
-  libx11-dev libxtst-dev libxi-dev libxss-dev
+  libx11-dev libxext-dev libxtst-dev libxi-dev libxss-dev
   libxcb1-dev libx11-xcb-dev
   libxrandr-dev
   libgtest-dev libgmock-dev

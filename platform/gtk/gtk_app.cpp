@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/gtk/invoke_timing.h"
+#include "platform/gtk/page_frame.h"
 #include "platform/linux/shared_session_bus.h"
 #include "platform/page_scripts.h"
 
@@ -265,14 +266,17 @@ void GtkApp::create_main_window() {
   webkit_web_view_load_uri(view_, url.c_str());
 
   GtkWidget* win = create_toplevel(*def);
-  gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view_));
+  GtkWidget* frame = page_frame_new();
+  gtk_container_add(GTK_CONTAINER(frame), GTK_WIDGET(view_));
+  gtk_container_add(GTK_CONTAINER(win), frame);
   if (def->drag_drop_enabled) connect_drag_drop(this, GTK_WIDGET(view_));
   window_ = win;
-  main_window_ = make_main_window(this, win, GTK_WIDGET(view_), def->width, def->height);
+  main_window_ = make_main_window(this, win, frame, def->width, def->height);
   // Realized but hidden: setup makes it click-through before showing it, so
   // it never swallows clicks at start.
   gtk_widget_realize(win);
   gtk_widget_show(GTK_WIDGET(view_));
+  gtk_widget_show(frame);
 }
 
 void GtkApp::run() {

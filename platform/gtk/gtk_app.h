@@ -98,9 +98,9 @@ void register_asset_scheme(WebKitWebContext* context, GtkApp* app);
 // page_bridge.cpp: the user scripts and message handlers of the page.
 WebKitUserContentManager* create_page_bridge(GtkApp* app);
 
-// main_window.cpp: the Window requests of "main", whose view is the page's
-// CSS size at the page's zoom.
-std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* view, double css_width,
+// main_window.cpp: the Window requests of "main", whose web view, in
+// `frame` (page_frame.h), is the page's CSS size at the page's zoom.
+std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, double css_width,
                                          double css_height);
 
 // navigation_guard.cpp: the view shows only the program's own pages.

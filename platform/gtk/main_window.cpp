@@ -3,7 +3,8 @@
 // The page is zoomed by the desktop's font resolution (WebKit's own doing),
 // so the window is made that much larger than the page's CSS size, and the
 // page's input island is scaled by the same zoom; both follow the
-// resolution when the desktop changes it.
+// resolution when the desktop changes it, the window around its centre and
+// out of sight behind a picture of itself until the page is drawn anew.
 //
 // The window's place, size, scale and native handle are kept once read,
 // until GTK reports a change that could alter them: the pointer poller asks
@@ -11,10 +12,15 @@
 // answer that stands then costs neither a trip through the event loop nor
 // the X round trips of reading the frame.
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/page_drawn.h"
+#include "platform/gtk/page_frame.h"
+#include "platform/gtk/stand_in.h"
 #include "platform/page_zoom.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <gdk/gdkx.h>
@@ -108,10 +114,14 @@ double screen_page_zoom(GtkWidget* widget) {
   return page_zoom_for_font_dpi(gdk_screen_get_resolution(gtk_widget_get_screen(widget)));
 }
 
-class GtkMainWindow : public Window {
+// How long the window may stay hidden behind its picture while the page is
+// drawn at a new zoom.
+constexpr guint kZoomChangeLimitMs = 5000;
+
+class GtkMainWindow : public Window, public std::enable_shared_from_this<GtkMainWindow> {
  public:
-  GtkMainWindow(GtkApp* app, GtkWidget* toplevel, GtkWidget* view, double css_width, double css_height)
-      : app_(app), win_(toplevel), view_(view), css_width_(css_width), css_height_(css_height) {
+  GtkMainWindow(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, double css_width, double css_height)
+      : app_(app), win_(toplevel), frame_(frame), css_width_(css_width), css_height_(css_height) {
     for (const char* signal : {"configure-event", "map-event", "unmap-event", "window-state-event"}) {
       connect_forget(win_, signal, forget_place_on_event, kept_);
     }
@@ -120,6 +130,7 @@ class GtkMainWindow : public Window {
     connect_forget(win_, "unrealize", forget_handle_on_unrealize, kept_);
     g_signal_connect(win_, "realize", G_CALLBACK(skip_frame_sync), nullptr);
     if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
+    allocation_handler_ = g_signal_connect(frame_, "size-allocate", G_CALLBACK(on_frame_allocated), this);
     // GTK sets the screen's resolution anew whenever the desktop announces
     // another font DPI, and WebKit zooms the page by it then.
     zoom_ = screen_page_zoom(win_);
@@ -130,6 +141,7 @@ class GtkMainWindow : public Window {
 
   ~GtkMainWindow() override {
     g_signal_handler_disconnect(gtk_widget_get_screen(win_), resolution_handler_);
+    g_signal_handler_disconnect(frame_, allocation_handler_);
   }
 
   std::string label() const override { return "main"; }
@@ -145,6 +157,7 @@ class GtkMainWindow : public Window {
   Status hide() override {
     return app_->call([this] {
       kept_->forget_place();
+      stand_in_.reset();
       gtk_widget_hide(win_);
       return Status::Ok();
     });
@@ -298,14 +311,18 @@ class GtkMainWindow : public Window {
 
   // Loop thread only. A window that cannot be resized takes its size from
   // its content: the page's CSS size at the page's zoom.
-  void size_view() {
-    gtk_widget_set_size_request(view_, window_length(css_width_, zoom_), window_length(css_height_, zoom_));
-  }
+  void size_view() { page_frame_set_size(frame_, window_length(css_width_, zoom_), window_length(css_height_, zoom_)); }
 
   static void on_resolution(GdkScreen*, GParamSpec*, gpointer data) {
     static_cast<GtkMainWindow*>(data)->follow_zoom();
   }
 
+  // Loop thread only. The window's new size and place go out in one
+  // request, and from then until the page has drawn itself at the new zoom
+  // and size the window is invisible behind a still picture of what it
+  // showed, where it showed it: the web view shows its last frame at its top
+  // left until the page has drawn the next one, and a window manager moves
+  // the frame and resizes the window in it in steps of their own.
   void follow_zoom() {
     const double zoom = screen_page_zoom(win_);
     if (zoom == zoom_) return;
@@ -315,22 +332,72 @@ class GtkMainWindow : public Window {
     kept_->forget_place();
     size_view();
     apply_input_shape();
-    // About the same centre as before: the island stays at the top centre
-    // of its monitor rather than waiting for the next placement.
-    if (gtk_widget_get_visible(win_)) {
-      int x = 0, y = 0;
-      gtk_window_get_position(GTK_WINDOW(win_), &x, &y);
-      gtk_window_move(GTK_WINDOW(win_), x + (old_width - window_length(css_width_, zoom_)) / 2, y);
+    GdkWindow* gw = gtk_widget_get_window(win_);
+    if (!gw || !gtk_widget_get_visible(win_)) return;
+    // A change during a change keeps the picture of the frame shown before
+    // both.
+    if (!stand_in_) stand_in_ = StandIn::show(win_, gtk_bin_get_child(GTK_BIN(frame_)));
+    const unsigned change = ++change_;
+    awaiting_allocation_ = true;
+    const int width = window_length(css_width_, zoom_), height = window_length(css_height_, zoom_);
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(win_), &x, &y);
+    // GTK would send the place at once and the size later, two steps.
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    gdk_window_set_geometry_hints(gw, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gdk_window_move_resize(gw, x + (old_width - width) / 2, y, width, height);
+    // At the latest after five seconds: a page that does not answer (being
+    // loaded again, say) must not leave the island frozen.
+    auto* end = new std::function<void()>([self = weak_from_this(), change] {
+      if (auto window = self.lock()) window->end_zoom_change(change);
+    });
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kZoomChangeLimitMs,
+        [](gpointer data) {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        end, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  // Once the view has its new size, the page is asked to say when it has
+  // drawn itself at it: it had its new zoom before (WebKit follows the
+  // resolution as it is announced), so its viewport is then the page's CSS
+  // size again.
+  static void on_frame_allocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+    auto* self = static_cast<GtkMainWindow*>(data);
+    if (!self->awaiting_allocation_ || allocation->width != window_length(self->css_width_, self->zoom_) ||
+        allocation->height != window_length(self->css_height_, self->zoom_)) {
+      return;
     }
+    self->awaiting_allocation_ = false;
+    WebKitWebView* view = self->app_->web_view();
+    if (!view) return self->end_zoom_change(self->change_);
+    when_page_drawn_at(view, self->css_width_, self->css_height_, [self = self->weak_from_this(), change = self->change_] {
+      if (auto window = self.lock()) window->end_zoom_change(change);
+    });
+  }
+
+  void end_zoom_change(unsigned change) {
+    if (change != change_ || !stand_in_) return;
+    awaiting_allocation_ = false;
+    StandIn::hand_back(std::move(stand_in_));
   }
 
   GtkApp* app_;
   GtkWidget* win_;
-  GtkWidget* view_;
+  GtkWidget* frame_;
   const double css_width_;
   const double css_height_;
   double zoom_ = 1.0;  // loop thread only
+  // While the window follows a new zoom (loop thread only).
+  std::unique_ptr<StandIn> stand_in_;
+  unsigned change_ = 0;  // counts the changes: only the last one's end counts
+  bool awaiting_allocation_ = false;
   gulong resolution_handler_ = 0;
+  gulong allocation_handler_ = 0;
   KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();
   bool ignoring_ = false;
   std::optional<PageRect> island_;
@@ -338,9 +405,9 @@ class GtkMainWindow : public Window {
 
 }  // namespace
 
-std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* view, double css_width,
+std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, double css_width,
                                          double css_height) {
-  return std::make_shared<GtkMainWindow>(app, toplevel, view, css_width, css_height);
+  return std::make_shared<GtkMainWindow>(app, toplevel, frame, css_width, css_height);
 }
 
 }  // namespace zarvel

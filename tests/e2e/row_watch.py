@@ -59,6 +59,17 @@ class RowWatch:
             raise AssertionError(self._failure)
         return list(self._samples)
 
+    def still_for(self, seconds):
+        """Whether the row has read the same for the last `seconds`."""
+        samples = self.samples()
+        if not samples or samples[-1][0] - samples[0][0] < seconds:
+            return False
+        last = samples[-1][1]
+        for taken, row in reversed(samples):
+            if row != last:
+                return samples[-1][0] - taken >= seconds
+        return True
+
     def _watch(self):
         d = _x.XOpenDisplay(self.display.encode())
         if not d:

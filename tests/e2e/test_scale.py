@@ -3,15 +3,14 @@ resolution (Xft.dpi 120 for 125 %, 144 for 150 %), and the web view zooms
 the page by it: the pill must come out at dpi/96 times its size at 96 dpi,
 centred, with its input area on what is drawn, and the panel opened by
 hovering drawn whole inside the window; GDK_SCALE=2 with GDK_DPI_SCALE=0.5
-draws it at its 96-dpi size in physical px. When the desktop announces
-another resolution while the program runs (XSETTINGS), the island follows.
+draws it at its 96-dpi size in physical px. (test_font_dpi_change.py: a
+resolution announced while the program runs.)
 
 With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the open panel
 of each case are saved there."""
 import os
 import subprocess
 import sys
-import tempfile
 
 import harness
 
@@ -42,8 +41,7 @@ def drawn_box(shot_, area):
     left = top = right = bottom = None
     for y in range(max(ay, 0), min(ay + ah, height)):
         for x in range(max(ax, 0), min(ax + aw, width)):
-            p = harness.Desktop.pixel(shot_, x, y)
-            if any(abs(c - w) > DRAWN for c, w in zip(p, harness.WALLPAPER)):
+            if drawn_pixel(harness.Desktop.pixel(shot_, x, y)):
                 left = x if left is None else min(left, x)
                 right = x + 1 if right is None else max(right, x + 1)
                 top = y if top is None else min(top, y)
@@ -62,6 +60,10 @@ def settled_box(desktop, area):
         return box if ok else None
 
     return harness.wait_until(same, 60, "the drawing to settle", interval=0.3)
+
+
+def drawn_pixel(p):
+    return any(abs(c - w) > DRAWN for c, w in zip(p, harness.WALLPAPER))
 
 
 class Island:
@@ -168,40 +170,5 @@ def test_the_island_is_drawn_at_the_desktops_scale(binary):
                 session.cleanup()
 
 
-def test_the_island_follows_a_change_of_font_dpi(binary):
-    with harness.Desktop() as desktop, tempfile.TemporaryDirectory() as folder:
-        conf = os.path.join(folder, "xsettingsd.conf")
-
-        def announce(dpi):
-            with open(conf, "w") as f:
-                f.write(f"Xft/DPI {dpi * 1024}\n")
-
-        announce(96)
-        log = open(os.path.join(folder, "xsettingsd.log"), "w+")
-        xsettings = subprocess.Popen(["xsettingsd", "-c", conf], env=dict(os.environ, DISPLAY=desktop.display),
-                                     stdout=subprocess.DEVNULL, stderr=log)
-        session = harness.Session(binary, desktop)
-        run = None
-        try:
-            harness.wait_until(lambda: "Took ownership" in open(log.name).read(), 30, "the settings daemon")
-            run = start(desktop, session)
-            island = Island(desktop, run)
-            height = island.check_pill("96 dpi", 1.0, None)
-            height = height[3] - height[1]
-
-            announce(144)
-            xsettings.send_signal(1)  # SIGHUP: read the file again and announce it
-            harness.wait_until(lambda: island.window()[2:] == (1080, 660), 30, "the window at 150 %")
-            pill = island.check_pill("144 dpi, announced", 1.5, height)
-            island.check_panel("144 dpi, announced", 1.5, pill)
-        finally:
-            if run:
-                run.stop()
-            session.cleanup()
-            harness.stop_all([xsettings])
-            log.close()
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main([test_the_island_is_drawn_at_the_desktops_scale,
-                           test_the_island_follows_a_change_of_font_dpi]))
+    sys.exit(harness.main([test_the_island_is_drawn_at_the_desktops_scale]))
