@@ -70,10 +70,10 @@ void X11KeepOnTop::pass(::Window island) {
     // Above the frame lie the window manager's own windows too, mostly
     // unmapped: its list of the programs' windows, in its order, says
     // whether another program's lies above the island. A window manager
-    // that keeps no list is asked each pass.
+    // whose list leaves the island out (or that keeps none) is asked each
+    // pass.
     auto clients = facts_.property(root_, x11_atom(display_, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW).items;
-    ask_raise = clients.empty() ||
-                plan_stacking(order({clients.begin(), clients.end()}), island, false).raise_island;
+    ask_raise = plan_stacking(order({clients.begin(), clients.end()}), island, false).raise_island;
   }
   if (!ask_raise && plan.restack.empty()) return;
   std::vector<::Window> restack(plan.restack.begin(), plan.restack.end());

@@ -9,9 +9,10 @@
 // children directly. In a window manager's frame, the window manager stacks
 // the frames: the island asks it for a raise only when a window of another
 // program lies above the island in the window manager's own order
-// (_NET_CLIENT_LIST_STACKING), and of the root's children only the
-// program's own shown override-redirect windows (which the window manager
-// leaves alone) are restacked, to the top, when they lie below the frame.
+// (_NET_CLIENT_LIST_STACKING) or that order leaves the island out; and of
+// the root's children only the program's own shown override-redirect
+// windows (which the window manager leaves alone) are restacked, to the
+// top, when they lie below the frame.
 //
 // Threads: belongs to the thread that owns the display connection and the
 // facts. Include after any header of ours: Xlib's macros clash with them.
