@@ -143,9 +143,9 @@ class X11Desktop : public DesktopQueries {
   }
 
   void raise_to_top(NativeWindowId w) override {
-    X11WindowFacts* f = thread_facts();
-    if (!f) return;
-    thread_local X11KeepOnTop keep(x11_thread_display(), *f);
+    Display* d = x11_thread_display();
+    if (!d) return;
+    thread_local X11KeepOnTop keep(d);
     keep.pass(w);
   }
 
