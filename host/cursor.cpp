@@ -211,6 +211,7 @@ void cursor_loop(const PlatformServices& env, AppHandlePtr app) {
   Result<std::unique_ptr<PointerInput>> input = env.pointer->open();
   if (!input.ok()) return;
   DesktopQueries& desktop = *env.desktop;
+  desktop.keep_answers_on_this_thread();
   CursorIo io{app, window, input.value().get(),
               [&desktop](int32_t x0, int32_t x1) { return foreground_covers_vurev(desktop, x0, x1); },
               [&desktop] { return desktop.move_size_active(); }};

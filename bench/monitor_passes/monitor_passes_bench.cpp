@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   const PlatformServices env = linux_parts.services();
   auto app = std::make_shared<FakeApp>();
 
+  env.desktop->keep_answers_on_this_thread();  // as the sampler's thread does
   SamplerIo io;
   io.app = app;
   io.meters = env.meters;

@@ -8,7 +8,11 @@ StackingPlan plan_stacking(const std::vector<StackedWindow>& bottom_to_top, uint
   StackingPlan plan;
   auto at = std::find_if(bottom_to_top.begin(), bottom_to_top.end(),
                          [&](const StackedWindow& w) { return w.id == island; });
-  if (at == bottom_to_top.end()) return plan;
+  // An order that leaves the island out says nothing of what lies above it.
+  if (at == bottom_to_top.end()) {
+    plan.raise_island = true;
+    return plan;
+  }
   auto ours = [](const StackedWindow& w) { return w.ours; };
   plan.raise_island = !std::all_of(at + 1, bottom_to_top.end(), ours);
   if (!island_moves) {

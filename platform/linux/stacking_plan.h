@@ -31,7 +31,9 @@ struct StackingPlan {
 // restacked: above every other program's window, right below all of the
 // program's own windows. Without it (the island's place is another's to
 // set) only the program's own windows that lie below the island are, to
-// the top. Nothing to do when the island is not among the windows.
+// the top. When the island is not among the windows (an empty order
+// included), the island is to be raised and nothing restacked: such an
+// order cannot show that no other program's window lies above it.
 StackingPlan plan_stacking(const std::vector<StackedWindow>& bottom_to_top, uint64_t island, bool island_moves);
 
 }  // namespace zarvel

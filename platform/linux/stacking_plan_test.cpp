@@ -55,7 +55,7 @@ TEST(StackingPlan, island_over_other_programs_and_under_its_own_windows) {
       {"no window of its own", "island app", true, true, "island"},
       {"its tooltip pushed under it", "app tip island", true, false, "tip island"},
       {"its own windows keep their order", "leader island menu app tip", true, true, "tip menu leader island"},
-      {"not among the windows", "app tip", true, false, ""},
+      {"not among the windows", "app tip", true, true, ""},
       // The root's children around the island's frame: the window manager's
       // own windows above it are not ours to move.
       {"framed, its tooltip above the frame", "island wm tip", false, true, ""},
@@ -64,6 +64,11 @@ TEST(StackingPlan, island_over_other_programs_and_under_its_own_windows) {
       // The window manager's order of the programs' windows.
       {"managed, an app above it", "island app", false, true, ""},
       {"managed, its dialog above it", "app island dialog", false, false, ""},
+      {"managed, the list holds only it", "island", false, false, ""},
+      // A list left by a window manager since replaced, or one that lists
+      // only some windows, or none at all.
+      {"managed, left out of the list", "app dialog", false, true, ""},
+      {"managed, an empty list", "", false, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

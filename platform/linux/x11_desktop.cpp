@@ -1,9 +1,10 @@
 // DesktopQueries over X11 and /proc: the active window from the window
 // manager's _NET_ACTIVE_WINDOW, its owner from _NET_WM_PID, its states from
 // _NET_WM_STATE, its monitor from RandR; the keep-on-top raise is
-// x11_keep_on_top.h's. Every thread gets its own Display connection, and on
-// it the facts of the active window kept from the server's notifications
-// (x11_window_facts.h): the pointer poller asks several times a second.
+// x11_keep_on_top.h's. Every thread gets its own Display connection and
+// facts on it (x11_window_facts.h): kept from the server's notifications on
+// a thread that said it asks again and again (the pointer poller asks
+// several times a second), read afresh on any other.
 //
 // X errors (a window that vanished between two requests) must not end the
 // process: requests go through x11_thread_display.h.
@@ -28,11 +29,14 @@
 namespace zarvel {
 namespace {
 
+// Set by keep_answers_on_this_thread, read when the thread's facts are made.
+thread_local bool t_keep_answers = false;
+
 // The calling thread's facts; null when no display can be opened.
 X11WindowFacts* thread_facts() {
   thread_local std::unique_ptr<X11WindowFacts> facts;
   if (!facts) {
-    if (Display* d = x11_thread_display()) facts = std::make_unique<X11WindowFacts>(d);
+    if (Display* d = x11_thread_display()) facts = std::make_unique<X11WindowFacts>(d, t_keep_answers);
   }
   return facts.get();
 }
@@ -41,6 +45,8 @@ Atom atom(const char* name) { return x11_atom(x11_thread_display(), name); }
 
 class X11Desktop : public DesktopQueries {
  public:
+  void keep_answers_on_this_thread() override { t_keep_answers = true; }
+
   std::optional<NativeWindowId> foreground_window() override {
     X11WindowFacts* f = thread_facts();
     if (!f) return std::nullopt;
@@ -143,9 +149,9 @@ class X11Desktop : public DesktopQueries {
   }
 
   void raise_to_top(NativeWindowId w) override {
-    X11WindowFacts* f = thread_facts();
-    if (!f) return;
-    thread_local X11KeepOnTop keep(x11_thread_display(), *f);
+    Display* d = x11_thread_display();
+    if (!d) return;
+    thread_local X11KeepOnTop keep(d);
     keep.pass(w);
   }
 

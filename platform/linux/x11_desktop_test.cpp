@@ -1,8 +1,9 @@
 // The desktop queries against a private Xvfb, with another client acting as
 // the window manager and the apps: it names the active window, moves its
-// frame, resizes it, iconifies it, adds a frame, destroys it. The queries
-// keep what they learnt and hear of changes from the server's
-// notifications, so each change must show at the very next query.
+// frame, resizes it, iconifies it, adds a frame, destroys it. On a thread
+// that keeps its answers the queries hear of changes from the server's
+// notifications; on any other they read afresh and select none. Either way
+// each change must show at the very next query.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +17,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+
+#include "platform/linux/x11_thread_display.h"
 
 namespace zarvel {
 namespace {
@@ -55,9 +58,19 @@ class X11DesktopTest : public ::testing::Test {
 
   // The queries keep their facts per thread: the whole test runs on one
   // thread of its own, whose display connection belongs to this server.
-  void on_query_thread(const std::function<void(DesktopQueries&)>& body) {
+  void on_query_thread(bool keep_answers, const std::function<void(DesktopQueries&)>& body) {
     std::unique_ptr<DesktopQueries> desktop = make_x11_desktop();
-    std::thread([&] { body(*desktop); }).join();
+    std::thread([&] {
+      if (keep_answers) desktop->keep_answers_on_this_thread();
+      body(*desktop);
+    }).join();
+  }
+
+  // The notifications the calling query thread's connection selected on `w`.
+  static long selected(::Window w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(x11_thread_display(), w, &a)) return -1;
+    return a.your_event_mask;
   }
 
   PrivateXvfb xvfb_;
@@ -65,8 +78,11 @@ class X11DesktopTest : public ::testing::Test {
   ::Window root_ = 0, frame_ = 0, app_ = 0, other_ = 0;
 };
 
-TEST_F(X11DesktopTest, each_change_to_the_window_in_front_shows_at_the_next_query) {
-  on_query_thread([&](DesktopQueries& desktop) {
+// Run on a thread that keeps its answers, and on one that does not.
+class X11DesktopOnEitherThread : public X11DesktopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11DesktopOnEitherThread, each_change_to_the_window_in_front_shows_at_the_next_query) {
+  on_query_thread(GetParam(), [&](DesktopQueries& desktop) {
     auto front = [&] { return desktop.foreground_window().value_or(0); };
     auto rect = [&] { return desktop.window_rect(app_).value_or(ScreenRect{-1, -1, -1, -1}); };
 
@@ -171,8 +187,8 @@ TEST_F(X11DesktopTest, each_change_to_the_window_in_front_shows_at_the_next_quer
   });
 }
 
-TEST_F(X11DesktopTest, a_new_primary_monitor_shows_at_the_next_query) {
-  on_query_thread([&](DesktopQueries& desktop) {
+TEST_P(X11DesktopOnEitherThread, a_new_primary_monitor_shows_at_the_next_query) {
+  on_query_thread(GetParam(), [&](DesktopQueries& desktop) {
     auto monitor = desktop.window_monitor(other_);
     ASSERT_TRUE(monitor);
     EXPECT_EQ(monitor->rect, (ScreenRect{0, 0, 640, 480}));
@@ -192,6 +208,42 @@ TEST_F(X11DesktopTest, a_new_primary_monitor_shows_at_the_next_query) {
     ASSERT_TRUE(monitor);
     EXPECT_EQ(monitor->rect, (ScreenRect{0, 0, 320, 480}));
     EXPECT_FALSE(monitor->primary);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, X11DesktopOnEitherThread, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "kept" : "afresh"; });
+
+// The server keeps every notification a connection selected until it reads
+// it: a thread that asks seldom (the event loop's) must select none.
+TEST_F(X11DesktopTest, only_a_thread_that_keeps_answers_selects_notifications) {
+  struct Ask {
+    const char* what;
+    std::function<void(DesktopQueries&)> ask;
+  };
+  const Ask asks[] = {
+      {"the window in front", [](DesktopQueries& d) { d.foreground_window(); }},
+      {"its owner, states and monitor",
+       [&](DesktopQueries& d) {
+         d.window_process_id(app_);
+         d.is_iconic(app_);
+         d.window_monitor(app_);
+       }},
+      // In a frame, the raise reads the window manager's list on the root.
+      {"the keep-on-top raise", [&](DesktopQueries& d) { d.raise_to_top(app_); }},
+  };
+  for (const Ask& a : asks) {
+    on_query_thread(false, [&](DesktopQueries& desktop) {
+      a.ask(desktop);
+      for (::Window w : {root_, frame_, app_}) EXPECT_EQ(selected(w), 0) << a.what << ", on window " << w;
+    });
+  }
+
+  on_query_thread(true, [&](DesktopQueries& desktop) {
+    ASSERT_EQ(desktop.foreground_window(), app_);
+    EXPECT_NE(selected(root_) & PropertyChangeMask, 0);
+    activate(other_);
+    EXPECT_EQ(desktop.foreground_window(), other_);
   });
 }
 

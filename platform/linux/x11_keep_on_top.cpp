@@ -1,10 +1,12 @@
 #include "platform/linux/stacking_plan.h"
 
-#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 
 #include "platform/linux/x11_keep_on_top.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zarvel {
 namespace {
@@ -13,21 +15,51 @@ bool contains(const std::vector<::Window>& windows, ::Window w) {
   return std::find(windows.begin(), windows.end(), w) != windows.end();
 }
 
-// The window's parent and children, bottom to top; false when the window is
-// gone.
-bool query_tree(Display* d, ::Window w, ::Window& parent, std::vector<::Window>& children) {
-  ::Window root = 0, *list = nullptr;
+// The window's parent; 0 when the window is gone.
+::Window parent_of(Display* d, ::Window w) {
+  ::Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(d, w, &root, &parent, &list, &count)) return false;
-  children.assign(list, list + count);
-  if (list) XFree(list);
-  return true;
+  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return parent;
+}
+
+// The root's children, bottom to top, and the window manager's order of the
+// programs' windows (empty when it keeps none), asked for together on the
+// display's XCB side: one round trip. False when the tree was refused.
+bool read_root_order(Display* d, ::Window root, Atom list_name, std::vector<::Window>& children,
+                     std::vector<::Window>& clients) {
+  xcb_connection_t* c = XGetXCBConnection(d);
+  const xcb_query_tree_cookie_t tree_asked = xcb_query_tree(c, root);
+  const xcb_get_property_cookie_t list_asked = xcb_get_property(c, 0, root, list_name, XCB_ATOM_WINDOW, 0, 1024);
+  // An error comes back here, never to Xlib's handler.
+  xcb_generic_error_t* error = nullptr;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, tree_asked, &error);
+  std::free(error);
+  error = nullptr;
+  xcb_get_property_reply_t* list = xcb_get_property_reply(c, list_asked, &error);
+  std::free(error);
+  if (tree) {
+    const xcb_window_t* w = xcb_query_tree_children(tree);
+    children.assign(w, w + xcb_query_tree_children_length(tree));
+  }
+  clients.clear();
+  if (list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
+    const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+    clients.assign(w, w + xcb_get_property_value_length(list) / 4);
+  }
+  const bool ok = tree != nullptr;
+  std::free(tree);
+  std::free(list);
+  return ok;
 }
 
 }  // namespace
 
-X11KeepOnTop::X11KeepOnTop(Display* display, X11WindowFacts& facts)
-    : display_(display), facts_(facts), root_(DefaultRootWindow(display)) {}
+X11KeepOnTop::X11KeepOnTop(Display* display)
+    : display_(display),
+      root_(DefaultRootWindow(display)),
+      client_list_(x11_atom(display, "_NET_CLIENT_LIST_STACKING")) {}
 
 ::Window X11KeepOnTop::top_level(::Window island, const std::vector<::Window>& children) {
   if (contains(children, island)) return island;
@@ -38,9 +70,9 @@ X11KeepOnTop::X11KeepOnTop(Display* display, X11WindowFacts& facts)
   island_ = island;
   frame_ = 0;
   ::Window at = island, parent = 0;
-  std::vector<::Window> ignored;
   for (int depth = 0; depth < 16; ++depth) {
-    if (!query_tree(display_, at, parent, ignored) || parent == 0) return 0;
+    parent = parent_of(display_, at);
+    if (parent == 0) return 0;
     if (parent == root_) break;
     at = parent;
   }
@@ -50,10 +82,11 @@ X11KeepOnTop::X11KeepOnTop(Display* display, X11WindowFacts& facts)
 }
 
 void X11KeepOnTop::pass(::Window island) {
-  // The root never goes away: no error to sync for.
-  ::Window parent = 0;
-  std::vector<::Window> children;
-  if (!query_tree(display_, root_, parent, children)) return;
+  // Both read afresh each pass: nothing is selected to keep them, so
+  // nothing is left queued on a connection that is seldom read (the event
+  // loop's, which raises once at start).
+  std::vector<::Window> children, clients;
+  if (!read_root_order(display_, root_, client_list_, children, clients)) return;
   const ::Window top = top_level(island, children);
   if (top == 0) return;
 
@@ -70,10 +103,9 @@ void X11KeepOnTop::pass(::Window island) {
     // Above the frame lie the window manager's own windows too, mostly
     // unmapped: its list of the programs' windows, in its order, says
     // whether another program's lies above the island. A window manager
-    // that keeps no list is asked each pass.
-    auto clients = facts_.property(root_, x11_atom(display_, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW).items;
-    ask_raise = clients.empty() ||
-                plan_stacking(order({clients.begin(), clients.end()}), island, false).raise_island;
+    // whose list leaves the island out (or that keeps none) is asked each
+    // pass.
+    ask_raise = plan_stacking(order(clients), island, false).raise_island;
   }
   if (!ask_raise && plan.restack.empty()) return;
   std::vector<::Window> restack(plan.restack.begin(), plan.restack.end());

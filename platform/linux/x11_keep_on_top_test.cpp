@@ -3,7 +3,8 @@
 // window. Without a window manager the raise restacks them itself; under a
 // stand-in window manager (a client holding the root's and the frame's
 // redirection, as a real one does) it asks that window manager, and only
-// when its list says another program's window lies above the island.
+// when its list does not show the island above every other program's
+// window.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -167,6 +168,8 @@ TEST_F(X11KeepOnTopTest, in_a_frame_the_window_manager_is_asked_only_when_an_app
         {"an app above the island", {island, app}, true},
         {"the island above it", {app, island}, false},
         {"the island's own dialog above it", {app, island, dialog}, false},
+        {"a list of the island alone", {island}, false},
+        {"a list that leaves the island out", {app, dialog}, true},
         {"no list kept", {}, true},
     };
     for (const Step& step : steps) {

@@ -16,28 +16,36 @@ constexpr long kFollowedMask = PropertyChangeMask | StructureNotifyMask;
 
 }  // namespace
 
-X11WindowFacts::X11WindowFacts(Display* display) : display_(display), root_(DefaultRootWindow(display)) {}
+X11WindowFacts::X11WindowFacts(Display* display, bool keep_answers)
+    : display_(display), root_(DefaultRootWindow(display)), keep_answers_(keep_answers) {}
+
+bool X11WindowFacts::has_randr() {
+  if (!randr_event_base_) {
+    int event_base = -1, error_base = 0;
+    randr_event_base_ = XRRQueryExtension(display_, &event_base, &error_base) ? event_base : -1;
+  }
+  return *randr_event_base_ >= 0;
+}
 
 void X11WindowFacts::watch_root() {
-  if (root_watched_) return;
+  if (!keep_answers_ || root_watched_) return;
   root_watched_ = true;
-  int error_base = 0;
+  const bool randr = has_randr();
   without_x_error(display_, [&] {
     XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
-    if (XRRQueryExtension(display_, &randr_event_base_, &error_base)) {
+    if (randr) {
       XRRSelectInput(display_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-    } else {
-      randr_event_base_ = -1;
     }
   });
 }
 
 void X11WindowFacts::catch_up() {
+  const int randr_event_base = randr_event_base_.value_or(-1);
   while (XPending(display_) > 0) {
     XEvent e;
     XNextEvent(display_, &e);
-    if (randr_event_base_ >= 0 &&
-        (e.type == randr_event_base_ + RRScreenChangeNotify || e.type == randr_event_base_ + RRNotify)) {
+    if (randr_event_base >= 0 &&
+        (e.type == randr_event_base + RRScreenChangeNotify || e.type == randr_event_base + RRNotify)) {
       XRRUpdateConfiguration(&e);
       monitors_.reset();
       continue;
@@ -53,7 +61,7 @@ void X11WindowFacts::catch_up() {
       }
       case ConfigureNotify:
         if (e.xany.window == root_) {
-          if (randr_event_base_ >= 0) XRRUpdateConfiguration(&e);
+          if (randr_event_base >= 0) XRRUpdateConfiguration(&e);
           monitors_.reset();
         } else {
           followed_placement_.reset();
@@ -94,6 +102,7 @@ void X11WindowFacts::forget_followed_structure() {
 }
 
 void X11WindowFacts::follow(::Window w) {
+  if (!keep_answers_) return;
   catch_up();
   if (w == followed_ || w == root_) return;
   forget_followed_structure();
@@ -163,7 +172,7 @@ std::vector<WindowMonitor> X11WindowFacts::monitors() {
   std::vector<WindowMonitor> out;
   int count = 0;
   XRRMonitorInfo* info = nullptr;
-  if (randr_event_base_ >= 0) {
+  if (has_randr()) {
     without_x_error(display_, [&] { info = XRRGetMonitors(display_, root_, True, &count); });
   }
   for (int i = 0; info && i < count; ++i) {
@@ -175,7 +184,7 @@ std::vector<WindowMonitor> X11WindowFacts::monitors() {
     Screen* s = DefaultScreenOfDisplay(display_);
     out.push_back({{0, 0, WidthOfScreen(s), HeightOfScreen(s)}, true});
   }
-  monitors_ = out;
+  if (keep_answers_) monitors_ = out;
   return out;
 }
 

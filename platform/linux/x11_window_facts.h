@@ -1,22 +1,22 @@
 // What the foreground tests ask of the X server about the window in front,
-// kept on one display connection and refreshed from the server's
-// notifications: the pointer poller asks several times a second, and the
-// answer nearly always stands. Only the root window and the one window
-// followed (the active one, in practice) are kept; any other window is read
-// afresh each time.
+// on one display connection. On a thread that asks again and again (the
+// pointer poller asks several times a second, and the answer nearly always
+// stands) the facts are kept and refreshed from the server's notifications;
+// on any other thread each is read afresh and no notification is selected:
+// the server keeps every notification a connection has selected until the
+// connection reads it, and a thread that asks seldom (the event loop's, on
+// a keyboard-focus call) would leave them piling up there.
 //
-// What keeps each fact: PropertyNotify for properties of the root and of the
+// When kept, only the root window and the one window followed (the active
+// one, in practice) are; any other window is read afresh each time. What
+// keeps each fact: PropertyNotify for properties of the root and of the
 // followed window; ConfigureNotify, MapNotify, UnmapNotify, ReparentNotify
-// and DestroyNotify of the followed window and of each window between it and
-// the root (a window manager moves and hides its frame, not the window) for
-// its place and visibility; RandR's notifications and the root's
+// and DestroyNotify of the followed window and of each window between it
+// and the root (a window manager moves and hides its frame, not the window)
+// for its place and visibility; RandR's notifications and the root's
 // ConfigureNotify for the monitors. The notifications are read without a
-// round trip: the server sends them before it answers the client that caused
-// the change.
-//
-// Nothing is watched before it is first asked for: a thread that only asks
-// about other windows (a meeting action on a pool thread) selects no
-// notifications it would never read, which the server would keep for it.
+// round trip: the server sends them before it answers the client that
+// caused the change. Nothing is watched before it is first asked for.
 //
 // Threads: belongs to the thread that owns the display connection.
 // Include after any header of ours: Xlib's macros clash with them.
@@ -42,9 +42,12 @@ struct X11Placement {
 
 class X11WindowFacts {
  public:
-  explicit X11WindowFacts(Display* display);
+  // `keep_answers`: the owning thread asks again and again for as long as
+  // the program runs.
+  X11WindowFacts(Display* display, bool keep_answers);
 
-  // Keeps the facts of `w` from now on, and drops the previous window's.
+  // When answers are kept: keeps the facts of `w` from now on, and drops the
+  // previous window's.
   void follow(::Window w);
 
   // Empty when the property is absent, of another type or the window gone.
@@ -57,15 +60,19 @@ class X11WindowFacts {
  private:
   // Reads the notifications already here; never waits.
   void catch_up();
-  // Selects the root's notifications and RandR's, once.
+  // Selects the root's notifications and RandR's, once, when answers are
+  // kept.
   void watch_root();
+  // Whether the server has RandR; asked once.
+  bool has_randr();
   void forget_followed_structure();
-  bool kept(::Window w) const { return w == root_ || (w == followed_ && w != 0); }
+  bool kept(::Window w) const { return keep_answers_ && (w == root_ || (w == followed_ && w != 0)); }
 
   Display* display_;
   ::Window root_;
+  const bool keep_answers_;
   bool root_watched_ = false;
-  int randr_event_base_ = -1;
+  std::optional<int> randr_event_base_;  // none: not asked yet; -1: no RandR
   ::Window followed_ = 0;
   std::vector<::Window> ancestors_;  // of the followed window, up to the root (excluded)
   bool ancestors_known_ = false;

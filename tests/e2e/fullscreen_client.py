@@ -7,9 +7,8 @@ import ctypes
 import os
 import sys
 
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+from xlib import X as x
+
 x.XDefaultScreen.argtypes = [ctypes.c_void_p]
 x.XRootWindow.restype = ctypes.c_ulong
 x.XRootWindow.argtypes = [ctypes.c_void_p, ctypes.c_int]
@@ -17,12 +16,7 @@ x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.
 x.XCreateSimpleWindow.restype = ctypes.c_ulong
 x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                              ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 
 XA_ATOM, XA_CARDINAL, XA_WINDOW, PROP_MODE_REPLACE = 4, 6, 33, 0
 

@@ -162,7 +162,8 @@ class Desktop:
     split into, before anything else runs. `window_manager`: openbox runs,
     with its stock settings (four workspaces; the wheel over the desktop
     changes workspace). `font_dpi`: the desktop's font resolution (the
-    Xft.dpi resource), which GTK and the web view scale by."""
+    Xft.dpi resource), which GTK and the web view scale by. Once entered,
+    `display` names the server and `server_pid` is its process."""
 
     def __init__(self, width=1280, height=800, monitors=(), window_manager=False, font_dpi=None):
         self.width, self.height = width, height
@@ -178,6 +179,7 @@ class Desktop:
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)
+        self.server_pid = xvfb.pid
         with os.fdopen(read_fd) as f:
             number = f.readline().strip()
         if not number:

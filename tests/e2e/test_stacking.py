@@ -72,8 +72,6 @@ class Stacking:
 
     def __init__(self, display):
         x = self.x = X
-        x.XInternAtom.restype = ctypes.c_ulong
-        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         ulong_p = ctypes.POINTER(ctypes.c_ulong)
         x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ulong_p, ulong_p, ctypes.POINTER(ulong_p),
                                  ctypes.POINTER(ctypes.c_uint)]
