@@ -85,3 +85,20 @@ export function transitionsDone(page) {
 export function fadesIn(page, selector) {
   return page.$$eval(selector, (els) => els.map((e) => getComputedStyle(e).animationName !== "none"));
 }
+
+// A part of the page as painted, read from a screenshot: rgb(x, y) is the pixel at x, y of `clip`
+// as [r, g, b].
+export async function pixels(page, clip) {
+  const png = await page.screenshot({ clip });
+  const { width, height, data } = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [img.width, img.height];
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return { width: c.width, height: c.height, data: [...g.getImageData(0, 0, c.width, c.height).data] };
+  }, png.toString("base64"));
+  return { width, height, rgb: (x, y) => data.slice((y * width + x) * 4, (y * width + x) * 4 + 3) };
+}
