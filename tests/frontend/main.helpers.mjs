@@ -85,3 +85,42 @@ export function transitionsDone(page) {
 export function fadesIn(page, selector) {
   return page.$$eval(selector, (els) => els.map((e) => getComputedStyle(e).animationName !== "none"));
 }
+
+// A part of the page as painted, read from a screenshot: rgb(x, y) is the pixel at x, y of `clip`
+// as [r, g, b].
+export async function pixels(page, clip) {
+  const png = await page.screenshot({ clip });
+  const { width, height, data } = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [img.width, img.height];
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return { width: c.width, height: c.height, data: [...g.getImageData(0, 0, c.width, c.height).data] };
+  }, png.toString("base64"));
+  return { width, height, rgb: (x, y) => data.slice((y * width + x) * 4, (y * width + x) * 4 + 3) };
+}
+
+// Opens frontend/index.html zoomed as WebKit zooms the program's page, by the desktop's font
+// resolution over 96 (1.25 at 120 dpi), in a window grown by the same factor.
+export async function openZoomed(fx, zoom, opts = {}) {
+  const env = await openMain(fx, { ...opts, viewport: { width: 720 * zoom, height: 440 * zoom } });
+  await env.page.evaluate((z) => (document.documentElement.style.zoom = z), zoom);
+  return env;
+}
+
+// A hairline lifts what lies under it by about 17 levels; half of that is still a line.
+const HAIRLINE_SEEN = 8;
+
+// Which of the device rows from two above `row` to two below it are drawn apart from the row
+// three above, in their mean colour between x `left` and `right` (whole pixels): a hairline at
+// `row` over an even ground gives [row].
+export async function rowsDrawn(page, { left, right, row }) {
+  const clip = { x: left, y: row - 3, width: right - left, height: 6 };
+  const { width, rgb } = await pixels(page, clip);
+  const mean = (y) => [0, 1, 2].map((c) => Array.from({ length: width }, (_, x) => rgb(x, y)[c]).reduce((a, b) => a + b) / width);
+  const ground = mean(0);
+  return [1, 2, 3, 4, 5].filter((y) => mean(y).some((v, c) => Math.abs(v - ground[c]) > HAIRLINE_SEEN)).map((y) => clip.y + y);
+}

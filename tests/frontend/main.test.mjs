@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, cards, cardKeys, current, storeState, islandState, setSettings, run, transitionsDone } from "./main.helpers.mjs";
+import { openMain, cards, cardKeys, current, storeState, islandState, setSettings, run, transitionsDone, openZoomed, rowsDrawn } from "./main.helpers.mjs";
 
 const fx = frontend();
 
@@ -294,6 +294,34 @@ test("a menu row closes the menu and runs its action; Quit sends quit_app", asyn
   await page.mouse.click(360, 16, { button: "right" });
   await page.evaluate(() => [...document.querySelectorAll("#ctx button")].find((b) => b.textContent === "Quit").click());
   assert.equal((await host.invokes("quit_app")).length, 1);
+});
+
+// WebKit paints a box over the device rows its edges round to, and none where both round to the
+// same row; Chromium keeps a row for any box thinner than one. So the separator's box must round
+// to a row of its own, and be drawn there.
+test("the menu's separator is one drawn device row at every page zoom, wherever the menu lands", async () => {
+  for (const zoom of [1, 1.25, 1.5, 2]) {
+    const { page, context } = await openZoomed(fx, zoom);
+    const pill = await page.evaluate(() => document.querySelector("#island .body").getBoundingClientRect().toJSON());
+    await page.mouse.click(pill.x + pill.width / 2, pill.y + pill.height / 2, { button: "right" });
+    await transitionsDone(page);
+    // One px lower each time: at 1.25 the separator starts on each quarter of a device row.
+    for (const lower of [0, 1, 2, 3]) {
+      const where = `zoom ${zoom}, menu ${lower} px lower`;
+      const hr = await page.evaluate((step) => {
+        const ctx = document.getElementById("ctx");
+        ctx.style.top = parseFloat(ctx.style.top) + step + "px";
+        const r = ctx.querySelector("hr").getBoundingClientRect();
+        // Chromium's zoom places the menu further right than WebKit's: only what is in the window.
+        return { top: r.top, bottom: r.bottom, left: Math.ceil(r.left), right: Math.floor(Math.min(r.right, innerWidth)) };
+      }, lower && 1);
+      const row = Math.round(hr.top);
+      const rows = Math.round(hr.bottom) - row;
+      assert.equal(rows, 1, `${where}: the separator's box, y ${hr.top} to ${hr.bottom}, rounds to ${rows} device rows`);
+      assert.deepEqual(await rowsDrawn(page, { ...hr, row }), [row], `${where}: the rows drawn apart from the menu's background`);
+    }
+    await context.close();
+  }
 });
 
 test("the greeting shows 450 ms after the first load only, and not again after a reload", async () => {

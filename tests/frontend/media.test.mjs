@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run, transitionsDone } from "./main.helpers.mjs";
+import { openMain, run, transitionsDone, pixels } from "./main.helpers.mjs";
 
 const fx = frontend();
 const NOW = Date.parse("2026-03-04T10:00:00");
@@ -265,21 +265,11 @@ test("the open panel's timers leave the page untouched while what it shows stays
 
 // The brightest pixel of a part of the page as painted, as "rgb(r, g, b)".
 async function brightest(page, clip) {
-  const png = await page.screenshot({ clip });
-  return page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = "data:image/png;base64," + b64;
-    await img.decode();
-    const c = document.createElement("canvas");
-    [c.width, c.height] = [img.width, img.height];
-    const g = c.getContext("2d");
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, c.width, c.height).data;
-    let best = [0, 0, 0];
-    const sum = ([r, gr, b]) => r + gr + b;
-    for (let i = 0; i < d.length; i += 4) if (sum(d.slice(i, i + 3)) > sum(best)) best = [...d.slice(i, i + 3)];
-    return `rgb(${best.join(", ")})`;
-  }, png.toString("base64"));
+  const { width, height, rgb } = await pixels(page, clip);
+  const sum = ([r, g, b]) => r + g + b;
+  let best = [0, 0, 0];
+  for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) if (sum(rgb(x, y)) > sum(best)) best = rgb(x, y);
+  return `rgb(${best.join(", ")})`;
 }
 
 // The cover's shadow falls on the panel beside it, under the column of title, seek bar and

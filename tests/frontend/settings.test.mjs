@@ -1,10 +1,11 @@
 // The Settings panel on the real page with the fake host and the fake clock: controls write
 // their keys and follow changes made elsewhere, the text, range, json and autostart rows, the
-// scroll to a group, and the Updates group painted from the update service's state.
+// scroll to a group, the Updates group painted from the update service's state, and the line
+// between rows at every page zoom.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, run } from "./main.helpers.mjs";
+import { openMain, run, openZoomed, transitionsDone, rowsDrawn } from "./main.helpers.mjs";
 
 const fx = frontend();
 const MARKUP = '<img src=x onerror="window.__pwned=1">';
@@ -232,4 +233,24 @@ test("settings-focus scrolls the Updates group to the top of the panel", async (
     return Math.round(g.getBoundingClientRect().top - s.getBoundingClientRect().top);
   });
   assert.equal(gap, 2);
+});
+
+// The line is the menu separator's hairline, whose rounding at each zoom is tested with the menu;
+// here, that it is drawn along each row's top edge.
+test("each row is parted from the one above by one drawn device row at every page zoom, however far scrolled", async () => {
+  for (const zoom of [1, 1.25, 1.5, 2]) {
+    const { page, context } = await openZoomed(fx, zoom);
+    await page.evaluate(async () => (await import("/js/island.js")).expand("settings"));
+    await transitionsDone(page);
+    for (const scrolled of [0, 1, 2, 3]) {
+      // The first two rows under another, in view however far scrolled.
+      const tops = await page.evaluate((y) => {
+        document.querySelector(".panel-settings .settings").scrollTop = y;
+        const rows = [...document.querySelectorAll(".panel-settings .set + .set")].filter((el) => el.offsetHeight > 0);
+        return rows.slice(0, 2).map((el) => el.getBoundingClientRect()).map((r) => ({ row: Math.round(r.top), left: Math.ceil(r.left), right: Math.floor(r.right) }));
+      }, scrolled);
+      for (const top of tops) assert.deepEqual(await rowsDrawn(page, top), [top.row], `zoom ${zoom}, scrolled ${scrolled} px`);
+    }
+    await context.close();
+  }
 });
