@@ -6,6 +6,7 @@
 
 #include "platform/gtk/invoke_timing.h"
 #include "platform/gtk/page_frame.h"
+#include "platform/gtk/page_zoom_change.h"
 #include "platform/linux/shared_session_bus.h"
 #include "platform/page_scripts.h"
 
@@ -245,6 +246,7 @@ WebKitWebView* GtkApp::create_web_view(const WindowDefinition& def) {
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
   }
   connect_navigation_guard(WEBKIT_WEB_VIEW(view));
+  prepare_page_zoom_changes(WEBKIT_WEB_VIEW(view));
   return WEBKIT_WEB_VIEW(view);
 }
 

@@ -12,15 +12,13 @@
 // answer that stands then costs neither a trip through the event loop nor
 // the X round trips of reading the frame.
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "platform/gtk/gtk_app.h"
-#include "platform/gtk/page_drawn.h"
 #include "platform/gtk/page_frame.h"
-#include "platform/gtk/stand_in.h"
+#include "platform/gtk/window_zoom_change.h"
 #include "platform/page_zoom.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <gdk/gdkx.h>
@@ -114,11 +112,7 @@ double screen_page_zoom(GtkWidget* widget) {
   return page_zoom_for_font_dpi(gdk_screen_get_resolution(gtk_widget_get_screen(widget)));
 }
 
-// How long the window may stay hidden behind its picture while the page is
-// drawn at a new zoom.
-constexpr guint kZoomChangeLimitMs = 5000;
-
-class GtkMainWindow : public Window, public std::enable_shared_from_this<GtkMainWindow> {
+class GtkMainWindow : public Window {
  public:
   GtkMainWindow(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, double css_width, double css_height)
       : app_(app), win_(toplevel), frame_(frame), css_width_(css_width), css_height_(css_height) {
@@ -130,18 +124,19 @@ class GtkMainWindow : public Window, public std::enable_shared_from_this<GtkMain
     connect_forget(win_, "unrealize", forget_handle_on_unrealize, kept_);
     g_signal_connect(win_, "realize", G_CALLBACK(skip_frame_sync), nullptr);
     if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
-    allocation_handler_ = g_signal_connect(frame_, "size-allocate", G_CALLBACK(on_frame_allocated), this);
+    zoom_change_ =
+        std::make_shared<WindowZoomChange>(win_, frame_, WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(frame_))));
     // GTK sets the screen's resolution anew whenever the desktop announces
     // another font DPI, and WebKit zooms the page by it then.
     zoom_ = screen_page_zoom(win_);
-    size_view();
+    // A window that cannot be resized takes its size from its content.
+    page_frame_set_size(frame_, window_length(css_width_, zoom_), window_length(css_height_, zoom_));
     resolution_handler_ = g_signal_connect(gtk_widget_get_screen(win_), "notify::resolution",
                                            G_CALLBACK(on_resolution), this);
   }
 
   ~GtkMainWindow() override {
     g_signal_handler_disconnect(gtk_widget_get_screen(win_), resolution_handler_);
-    g_signal_handler_disconnect(frame_, allocation_handler_);
   }
 
   std::string label() const override { return "main"; }
@@ -157,7 +152,7 @@ class GtkMainWindow : public Window, public std::enable_shared_from_this<GtkMain
   Status hide() override {
     return app_->call([this] {
       kept_->forget_place();
-      stand_in_.reset();
+      zoom_change_->cancel();
       gtk_widget_hide(win_);
       return Status::Ok();
     });
@@ -309,81 +304,18 @@ class GtkMainWindow : public Window, public std::enable_shared_from_this<GtkMain
     cairo_region_destroy(shape);
   }
 
-  // Loop thread only. A window that cannot be resized takes its size from
-  // its content: the page's CSS size at the page's zoom.
-  void size_view() { page_frame_set_size(frame_, window_length(css_width_, zoom_), window_length(css_height_, zoom_)); }
-
   static void on_resolution(GdkScreen*, GParamSpec*, gpointer data) {
     static_cast<GtkMainWindow*>(data)->follow_zoom();
   }
 
-  // Loop thread only. The window's new size and place go out in one
-  // request, and from then until the page has drawn itself at the new zoom
-  // and size the window is invisible behind a still picture of what it
-  // showed, where it showed it: the web view shows its last frame at its top
-  // left until the page has drawn the next one, and a window manager moves
-  // the frame and resizes the window in it in steps of their own.
+  // Loop thread only.
   void follow_zoom() {
     const double zoom = screen_page_zoom(win_);
     if (zoom == zoom_) return;
-    int old_width = 0, old_height = 0;
-    gtk_window_get_size(GTK_WINDOW(win_), &old_width, &old_height);
     zoom_ = zoom;
     kept_->forget_place();
-    size_view();
     apply_input_shape();
-    GdkWindow* gw = gtk_widget_get_window(win_);
-    if (!gw || !gtk_widget_get_visible(win_)) return;
-    // A change during a change keeps the picture of the frame shown before
-    // both.
-    if (!stand_in_) stand_in_ = StandIn::show(win_, gtk_bin_get_child(GTK_BIN(frame_)));
-    const unsigned change = ++change_;
-    awaiting_allocation_ = true;
-    const int width = window_length(css_width_, zoom_), height = window_length(css_height_, zoom_);
-    int x = 0, y = 0;
-    gtk_window_get_position(GTK_WINDOW(win_), &x, &y);
-    // GTK would send the place at once and the size later, two steps.
-    GdkGeometry hints{};
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
-    gdk_window_set_geometry_hints(gw, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-    gdk_window_move_resize(gw, x + (old_width - width) / 2, y, width, height);
-    // At the latest after five seconds: a page that does not answer (being
-    // loaded again, say) must not leave the island frozen.
-    auto* end = new std::function<void()>([self = weak_from_this(), change] {
-      if (auto window = self.lock()) window->end_zoom_change(change);
-    });
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, kZoomChangeLimitMs,
-        [](gpointer data) {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        end, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
-
-  // Once the view has its new size, the page is asked to say when it has
-  // drawn itself at it: it had its new zoom before (WebKit follows the
-  // resolution as it is announced), so its viewport is then the page's CSS
-  // size again.
-  static void on_frame_allocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
-    auto* self = static_cast<GtkMainWindow*>(data);
-    if (!self->awaiting_allocation_ || allocation->width != window_length(self->css_width_, self->zoom_) ||
-        allocation->height != window_length(self->css_height_, self->zoom_)) {
-      return;
-    }
-    self->awaiting_allocation_ = false;
-    WebKitWebView* view = self->app_->web_view();
-    if (!view) return self->end_zoom_change(self->change_);
-    when_page_drawn_at(view, self->css_width_, self->css_height_, [self = self->weak_from_this(), change = self->change_] {
-      if (auto window = self.lock()) window->end_zoom_change(change);
-    });
-  }
-
-  void end_zoom_change(unsigned change) {
-    if (change != change_ || !stand_in_) return;
-    awaiting_allocation_ = false;
-    StandIn::hand_back(std::move(stand_in_));
+    zoom_change_->begin(window_length(css_width_, zoom_), window_length(css_height_, zoom_));
   }
 
   GtkApp* app_;
@@ -392,12 +324,8 @@ class GtkMainWindow : public Window, public std::enable_shared_from_this<GtkMain
   const double css_width_;
   const double css_height_;
   double zoom_ = 1.0;  // loop thread only
-  // While the window follows a new zoom (loop thread only).
-  std::unique_ptr<StandIn> stand_in_;
-  unsigned change_ = 0;  // counts the changes: only the last one's end counts
-  bool awaiting_allocation_ = false;
+  std::shared_ptr<WindowZoomChange> zoom_change_;
   gulong resolution_handler_ = 0;
-  gulong allocation_handler_ = 0;
   KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();
   bool ignoring_ = false;
   std::optional<PageRect> island_;

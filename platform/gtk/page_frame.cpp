@@ -7,6 +7,7 @@ struct PageFrame {
   GtkBin parent;
   int width;
   int height;
+  FrameFilter* filter;  // null when none is set
 };
 
 struct PageFrameClass {
@@ -39,8 +40,52 @@ void size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
   if (child && gtk_widget_get_visible(child)) gtk_widget_size_allocate(child, allocation);
 }
 
+gboolean draw(GtkWidget* widget, cairo_t* cr) {
+  PageFrame* frame = as_frame(widget);
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+  if (!frame->filter || !child || !gtk_widget_get_visible(child)) {
+    return GTK_WIDGET_CLASS(page_frame_parent_class)->draw(widget, cr);
+  }
+  const int scale = gtk_widget_get_scale_factor(widget);
+  const int width = gtk_widget_get_allocated_width(widget) * scale;
+  const int height = gtk_widget_get_allocated_height(widget) * scale;
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_set_device_scale(picture, scale, scale);
+  cairo_t* picture_cr = cairo_create(picture);
+  gtk_widget_draw(child, picture_cr);
+  cairo_destroy(picture_cr);
+  cairo_surface_flush(picture);
+  uint32_t corner = 0;
+  if (width > 0 && height > 0) {
+    const unsigned char* row = cairo_image_surface_get_data(picture) + (height - 1) * cairo_image_surface_get_stride(picture);
+    corner = reinterpret_cast<const uint32_t*>(row)[width - 1];
+  }
+  // A copy: the filter may set another.
+  const FrameFilter filter = *frame->filter;
+  cairo_save(cr);
+  if (filter(corner)) {
+    cairo_set_source_surface(cr, picture, 0, 0);
+  } else {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  }
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(picture);
+  return FALSE;
+}
+
+void finalize(GObject* object) {
+  PageFrame* frame = G_TYPE_CHECK_INSTANCE_CAST(object, page_frame_get_type(), PageFrame);
+  delete frame->filter;
+  frame->filter = nullptr;
+  G_OBJECT_CLASS(page_frame_parent_class)->finalize(object);
+}
+
 void page_frame_class_init(PageFrameClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = finalize;
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->draw = draw;
   widget->get_preferred_width = preferred_width;
   widget->get_preferred_height = preferred_height;
   widget->get_preferred_width_for_height = preferred_width_for_height;
@@ -51,6 +96,7 @@ void page_frame_class_init(PageFrameClass* klass) {
 void page_frame_init(PageFrame* frame) {
   gtk_widget_set_has_window(GTK_WIDGET(frame), FALSE);
   frame->width = frame->height = 1;
+  frame->filter = nullptr;
 }
 
 }  // namespace
@@ -63,6 +109,13 @@ void page_frame_set_size(GtkWidget* widget, int width, int height) {
   frame->width = width;
   frame->height = height;
   gtk_widget_queue_resize(widget);
+}
+
+void page_frame_filter(GtkWidget* widget, FrameFilter filter) {
+  PageFrame* frame = as_frame(widget);
+  delete frame->filter;
+  frame->filter = filter ? new FrameFilter(std::move(filter)) : nullptr;
+  gtk_widget_queue_draw(widget);
 }
 
 }  // namespace zarvel

@@ -28,11 +28,12 @@ cairo_surface_t* picture_of(GtkWidget* widget, int scale) {
   return picture;
 }
 
-// `picture` on a pixmap of the X server.
+// `picture` on a pixmap of the X server, pixel for pixel.
 Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_t* picture) {
   const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
   Pixmap pixmap = XCreatePixmap(display, root, width, height, 32);
   cairo_surface_t* target = cairo_xlib_surface_create(display, pixmap, visual, width, height);
+  cairo_surface_set_device_scale(picture, 1, 1);
   cairo_t* cr = cairo_create(target);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, picture, 0, 0);
@@ -58,53 +59,72 @@ Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_
 
 }  // namespace
 
-StandIn::StandIn(GdkWindow* covered, unsigned long window, unsigned long colormap)
-    : covered_(GDK_WINDOW(g_object_ref(covered))), window_(window), colormap_(colormap) {}
+StandIn::StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap)
+    : toplevel_(GTK_WIDGET(g_object_ref(toplevel))), window_(window), colormap_(colormap) {}
 
-std::unique_ptr<StandIn> StandIn::show(GtkWidget* toplevel, GtkWidget* content) {
+std::shared_ptr<StandIn> StandIn::make(GtkWidget* toplevel) {
   GdkWindow* gw = gtk_widget_get_window(toplevel);
   GdkScreen* screen = gtk_widget_get_screen(toplevel);
   GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
-  if (!gw || !GDK_IS_X11_WINDOW(gw) || !gtk_widget_get_visible(toplevel) || !rgba) return nullptr;
+  if (!gw || !GDK_IS_X11_WINDOW(gw) || !rgba) return nullptr;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
   Visual* visual = gdk_x11_visual_get_xvisual(rgba);
   const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
-  const int scale = gtk_widget_get_scale_factor(toplevel);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0;
+  attributes.border_pixel = 0;
+  attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
+  attributes.override_redirect = True;
+  const ::Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, 32, InputOutput, visual,
+                                        CWBackPixel | CWBorderPixel | CWColormap | CWOverrideRedirect, &attributes);
+  XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  XFlush(display);
+  return std::shared_ptr<StandIn>(new StandIn(toplevel, window, attributes.colormap));
+}
+
+bool StandIn::show(GtkWidget* content) {
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!gw || !gtk_widget_get_visible(toplevel_)) return false;
+  if (covering_) return true;
+  ++hand_backs_;
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  GdkScreen* screen = gtk_widget_get_screen(toplevel_);
+  Visual* visual = gdk_x11_visual_get_xvisual(gdk_screen_get_rgba_visual(screen));
+  const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
+  const int scale = gtk_widget_get_scale_factor(toplevel_);
   cairo_surface_t* picture = picture_of(content, scale);
   const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
   if (width <= 0 || height <= 0) {
     cairo_surface_destroy(picture);
-    return nullptr;
+    return false;
   }
-  // The picture is the window's background: the X server shows it from the
-  // moment the window is mapped, with no frame of anything else before.
-  XSetWindowAttributes attributes{};
-  attributes.background_pixmap = pixmap_of(display, root, visual, picture);
-  cairo_surface_destroy(picture);
-  attributes.border_pixel = 0;
-  attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
-  attributes.override_redirect = True;
   int x = 0, y = 0;
   gdk_window_get_origin(gw, &x, &y);
-  const ::Window window =
-      XCreateWindow(display, root, x * scale, y * scale, width, height, 0, 32, InputOutput, visual,
-                    CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect, &attributes);
-  XFreePixmap(display, attributes.background_pixmap);  // the window keeps it as long as it needs it
-  XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-  XMapRaised(display, window);
+  // The picture is the window's background: the X server shows it from the
+  // moment the window is mapped, with no frame of anything else before.
+  const Pixmap pixmap = pixmap_of(display, root, visual, picture);
+  cairo_surface_destroy(picture);
+  XSetWindowBackgroundPixmap(display, window_, pixmap);
+  XFreePixmap(display, pixmap);  // the window keeps it as long as it needs it
+  XMoveResizeWindow(display, window_, x * scale, y * scale, width, height);
+  if (shown_) XClearWindow(display, window_);
+  XMapRaised(display, window_);
+  shown_ = covering_ = true;
   // The compositor's opacity, set at once on the window's property (GTK
   // would only draw the content transparent at its next frame: the
   // window's visual has an alpha), after the picture is up.
   gdk_window_set_opacity(gw, 0);
   XFlush(display);
-  return std::unique_ptr<StandIn>(new StandIn(gw, window, attributes.colormap));
+  return true;
 }
 
 bool StandIn::covered_shown_on_screen() {
-  Display* display = GDK_WINDOW_XDISPLAY(covered_);
-  GdkDisplay* gdk = gdk_window_get_display(covered_);
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!gw) return true;
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  GdkDisplay* gdk = gdk_window_get_display(gw);
   gdk_x11_display_error_trap_push(gdk);
-  const ::Window frame = top_level(display, GDK_WINDOW_XID(covered_));
+  const ::Window frame = top_level(display, GDK_WINDOW_XID(gw));
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -118,26 +138,52 @@ bool StandIn::covered_shown_on_screen() {
   return gdk_x11_display_error_trap_pop(gdk) != 0 || !frame || type == None;
 }
 
-void StandIn::hand_back(std::unique_ptr<StandIn> stand_in) {
-  if (!stand_in) return;
-  gdk_window_set_opacity(stand_in->covered_, 1);
-  if (stand_in->covered_shown_on_screen()) return;
+void StandIn::hand_back() {
+  if (!shown_) return;
+  covering_ = false;
+  if (GdkWindow* gw = gtk_widget_get_window(toplevel_)) gdk_window_set_opacity(gw, 1);
+  if (covered_shown_on_screen()) return take_down();
+  struct Wait {
+    std::weak_ptr<StandIn> stand_in;
+    unsigned hand_back;
+    int checks;
+  };
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, kCheckEveryMs,
       [](gpointer data) -> gboolean {
-        auto* waiting = static_cast<StandIn*>(data);
-        return !waiting->covered_shown_on_screen() && ++waiting->checks_ < kChecks;
+        auto* wait = static_cast<Wait*>(data);
+        auto stand_in = wait->stand_in.lock();
+        if (!stand_in || stand_in->hand_backs_ != wait->hand_back) return G_SOURCE_REMOVE;
+        if (stand_in->covered_shown_on_screen() || ++wait->checks >= kChecks) {
+          stand_in->take_down();
+          return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
       },
-      stand_in.release(), [](gpointer data) { delete static_cast<StandIn*>(data); });
+      new Wait{weak_from_this(), hand_backs_, 0}, [](gpointer data) { delete static_cast<Wait*>(data); });
+}
+
+void StandIn::take_down() {
+  ++hand_backs_;
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!shown_ || !gw) return;
+  shown_ = covering_ = false;
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  gdk_window_set_opacity(gw, 1);
+  XUnmapWindow(display, window_);
+  // Its picture is let go of until the next change.
+  XSetWindowBackground(display, window_, 0);
+  XFlush(display);
 }
 
 StandIn::~StandIn() {
-  Display* display = GDK_WINDOW_XDISPLAY(covered_);
-  gdk_window_set_opacity(covered_, 1);
+  take_down();
+  GdkDisplay* gdk = gtk_widget_get_display(toplevel_);
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk);
   XDestroyWindow(display, window_);
   XFreeColormap(display, colormap_);
   XFlush(display);
-  g_object_unref(covered_);
+  g_object_unref(toplevel_);
 }
 
 }  // namespace zarvel

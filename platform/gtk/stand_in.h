@@ -15,31 +15,43 @@
 
 namespace zarvel {
 
-class StandIn {
+class StandIn : public std::enable_shared_from_this<StandIn> {
  public:
-  // Shows what `content` draws now where `toplevel`, its window, lies on
-  // the screen, and makes that window invisible. Null, and the window left
-  // as it is, when the window is not shown on an X11 screen.
-  static std::unique_ptr<StandIn> show(GtkWidget* toplevel, GtkWidget* content);
+  // The picture's window for `toplevel`, made now and mapped only when
+  // shown: a compositor takes up a new window only some time after it is
+  // made, and one made and mapped at once could go undrawn at first, while
+  // the island's window is already invisible. Null where `toplevel` is not
+  // on an X11 screen with an alpha visual.
+  static std::shared_ptr<StandIn> make(GtkWidget* toplevel);
+  ~StandIn();
+
+  // Shows what `content` draws now where the window lies on the screen, and
+  // makes the window invisible; a picture shown already in its place stays.
+  // False, and nothing done, when the window is not shown.
+  bool show(GtkWidget* content);
 
   // Makes the window visible again and takes the picture down once the
   // window's frame, where the compositor reads it, says so too: a window
   // manager passes the window's opacity on to its frame a moment later,
   // and a picture gone before that leaves a frame with neither.
-  static void hand_back(std::unique_ptr<StandIn> stand_in);
+  void hand_back();
 
-  ~StandIn();  // takes the picture down and makes the window visible
+  // Makes the window visible and takes the picture down at once.
+  void take_down();
+
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
 
  private:
-  StandIn(GdkWindow* covered, unsigned long window, unsigned long colormap);
+  StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap);
   bool covered_shown_on_screen();
 
-  GdkWindow* covered_;      // the island's window, held
+  GtkWidget* toplevel_;     // the island's window
   unsigned long window_;    // the picture's X window
   unsigned long colormap_;  // and its colormap
-  int checks_ = 0;
+  bool shown_ = false;     // mapped
+  bool covering_ = false;  // and the window invisible, not yet handed back
+  unsigned hand_backs_ = 0;  // counts them: a later show or take-down ends the wait of one
 };
 
 }  // namespace zarvel

@@ -4,11 +4,12 @@ scale): the window takes its new size around the same centre, every frame
 while the change lands shows the pill centred, and the pill then looks as a
 fresh start at that resolution draws it, without being touched.
 
-    test_font_dpi_change.py BINARY [openbox]
+    test_font_dpi_change.py BINARY [plain|openbox|scale2]
 
-With "openbox", under that window manager. With ZARVEL_E2E_SHOTS set to a
-folder, the resting pill and the open panel after each announcement are
-saved there."""
+"plain" without a window manager, "openbox" under that one, "scale2" with
+GDK_SCALE=2 and GDK_DPI_SCALE=0.5 from Xft.dpi 192 (a HiDPI desktop's usual
+setting). With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the
+open panel after each announcement are saved there."""
 import os
 import subprocess
 import sys
@@ -19,7 +20,16 @@ import harness
 from row_watch import RowWatch, rgb
 from test_scale import Island, drawn_pixel, shot, start, xdotool
 
-WINDOW_MANAGER = len(sys.argv) > 2 and sys.argv[2] == "openbox"
+# Each desktop: its screen, window manager, environment, the font DPI it
+# starts at and those it announces after, in turn. The physical px per CSS
+# px is the DPI over 96 in each (GDK_SCALE times GDK_DPI_SCALE is 1).
+DESKTOPS = {
+    "plain": dict(screen=(1280, 800), window_manager=False, env={}, start=96, steps=[144, 120, 96, 144, 96]),
+    "openbox": dict(screen=(1280, 800), window_manager=True, env={}, start=96, steps=[144, 120, 96, 144, 96]),
+    "scale2": dict(screen=(1920, 1080), window_manager=False, env={"GDK_SCALE": "2", "GDK_DPI_SCALE": "0.5"},
+                   start=192, steps=[240, 192]),
+}
+DESKTOP = sys.argv[2] if len(sys.argv) > 2 else "plain"
 
 
 class AnnouncedFontDpi:
@@ -78,11 +88,11 @@ def settled_outline(desktop, scale):
     return harness.wait_until(same, 60, "the pill's outline to settle", interval=0.3)
 
 
-def fresh_outline(binary, dpi):
+def fresh_outline(binary, dpi, kind):
     """The resting pill's outline as a fresh start at `dpi` draws it."""
-    with harness.Desktop(font_dpi=dpi) as desktop:
+    with harness.Desktop(*kind["screen"], font_dpi=dpi) as desktop:
         session = harness.Session(binary, desktop)
-        run = start(desktop, session)
+        run = start(desktop, session, kind["env"])
         try:
             return settled_outline(desktop, dpi / 96)
         finally:
@@ -101,37 +111,53 @@ def pill_spans(samples, width):
     return [(taken, seen[row]) for taken, row in samples]
 
 
+def runs_of(spans, since):
+    """Each run of one drawn span, as (s after `since` it began, span, readings)."""
+    runs = []
+    for taken, span in spans:
+        if runs and runs[-1][1] == span:
+            runs[-1][2] += 1
+        else:
+            runs.append([round(taken - since, 3), span, 1])
+    return [tuple(r) for r in runs]
+
+
 def test_the_island_follows_a_change_of_font_dpi(binary):
     """Announced while the program runs, up and down, a new font DPI gives the
     window its new size around the same centre, and the pill is drawn as a
     fresh start at that DPI draws it, without being touched; while the
     change lands, every frame shows the pill centred on the screen."""
-    where = "under openbox" if WINDOW_MANAGER else "without a window manager"
-    steps = [144, 120, 96, 144, 96]
-    references = {dpi: fresh_outline(binary, dpi) for dpi in (120, 144)}
-    with harness.Desktop(window_manager=WINDOW_MANAGER) as desktop, AnnouncedFontDpi(desktop, 96) as settings:
+    kind = DESKTOPS[DESKTOP]
+    where = {"plain": "without a window manager", "openbox": "under openbox", "scale2": "at GDK_SCALE=2"}[DESKTOP]
+    first, steps = kind["start"], kind["steps"]
+    references = {dpi: fresh_outline(binary, dpi, kind) for dpi in set(steps) - {first}}
+    with harness.Desktop(*kind["screen"], window_manager=kind["window_manager"]) as desktop, \
+            AnnouncedFontDpi(desktop, first) as settings:
         session = harness.Session(binary, desktop)
-        run = start(desktop, session)
+        run = start(desktop, session, kind["env"])
         try:
             island = Island(desktop, run)
             xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
-            height = island.check_pill(f"96 dpi, {where}", 1.0, None)
-            height = height[3] - height[1]
-            references[96] = settled_outline(desktop, 1.0)  # this start's own: a fresh start at 96
-            for before, dpi in zip([96] + steps, steps):
+            height = island.check_pill(f"{first} dpi, {where}", first / 96, None)
+            height = (height[3] - height[1]) * 96 / first
+            references[first] = settled_outline(desktop, first / 96)  # this start's own, a fresh one
+            middle = round(16 * first / 96)  # a row through the pill at every DPI here
+            for before, dpi in zip([first] + steps, steps):
                 what = f"{before} -> {dpi} dpi, {where}"
                 scale = dpi / 96
                 size = (round(720 * scale), round(440 * scale))
                 # Two seconds of frames at least, and on until the window has
                 # its new size and the row has stood still for half a second.
-                with RowWatch(desktop.display, 0, 16, desktop.width, every=0.002) as watch:
+                with RowWatch(desktop.display, 0, middle, desktop.width, every=0.002) as watch:
                     announced = time.time()
                     settings.announce(dpi)
                     harness.wait_until(lambda: time.time() - announced > 2 and island.window()[2:] == size
                                        and watch.still_for(0.5), 30, f"{what}: the window at {size}, and the row still")
-                off = [(round(taken - announced, 3), span) for taken, span in pill_spans(watch.samples(), desktop.width)
+                spans = pill_spans(watch.samples(), desktop.width)
+                off = [(round(taken - announced, 3), span) for taken, span in spans
                        if span is None or abs((span[0] + span[1] + 1) / 2 - desktop.width / 2) > 3]
-                assert not off, f"{what}: frames without the pill centred (s after, drawn span): {off[:5]}"
+                assert not off, (f"{what}: frames without the pill centred (s after, drawn span): {off[:5]}; "
+                                 f"the row's spans in turn: {runs_of(spans, announced)}")
                 drawn = settled_outline(desktop, scale)
                 rows = [y for y, (a, b) in enumerate(zip(drawn, references[dpi]))
                         if abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1]
@@ -142,6 +168,7 @@ def test_the_island_follows_a_change_of_font_dpi(binary):
         finally:
             run.stop()
             session.cleanup()
+
 
 if __name__ == "__main__":
     sys.exit(harness.main([test_the_island_follows_a_change_of_font_dpi]))

@@ -1,0 +1,45 @@
+#include "platform/gtk/page_zoom_change.h"
+
+#include <cstdlib>
+
+namespace zarvel {
+namespace {
+
+// In a world of its own, so that nothing of the page's scripts is touched.
+constexpr const char* kWorld = "zarvel-zoom-change";
+
+// A user style, above the page's own, even its !important. The mark is
+// magenta at an alpha of 5/255: nothing to see on any desktop, and nothing
+// the page draws in that corner, which lies beyond the open panel.
+constexpr const char* kStyle =
+    "html.zarvel-zoom-change *, html.zarvel-zoom-change *::before, html.zarvel-zoom-change *::after "
+    "{ transition: none !important; }\n"
+    "html.zarvel-zoom-change::after { content: ''; position: fixed; right: 0; bottom: 0; width: 1px; height: 1px; "
+    "background: rgba(255, 0, 255, 0.02); pointer-events: none; z-index: 2147483647; }";
+
+constexpr const char* kBegin = "document.documentElement.classList.add('zarvel-zoom-change');";
+constexpr const char* kEnd = "document.documentElement.classList.remove('zarvel-zoom-change');";
+
+void run(WebKitWebView* view, const char* script) {
+  webkit_web_view_evaluate_javascript(view, script, -1, kWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void prepare_page_zoom_changes(WebKitWebView* view) {
+  WebKitUserStyleSheet* style = webkit_user_style_sheet_new(kStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), style);
+  webkit_user_style_sheet_unref(style);
+}
+
+void begin_page_zoom_change(WebKitWebView* view) { run(view, kBegin); }
+
+void end_page_zoom_change(WebKitWebView* view) { run(view, kEnd); }
+
+bool is_page_zoom_change_mark(uint32_t argb) {
+  const int a = argb >> 24, r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
+  return a >= 3 && a <= 8 && g == 0 && std::abs(r - a) <= 1 && std::abs(b - a) <= 1;
+}
+
+}  // namespace zarvel
