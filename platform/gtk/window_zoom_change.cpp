@@ -119,8 +119,21 @@ void WindowZoomChange::on_allocated(GtkWidget*, GdkRectangle* allocation, gpoint
 
 void WindowZoomChange::end(unsigned change) {
   if (change != change_ || !changing_) return;
+  keep_place();
   finish();
   if (stand_in_) stand_in_->hand_back();
+}
+
+// The window shows again where the change put it: the one request for
+// its place and size is the only one the change makes, and a request for
+// another place that came after (GTK's own, say) must not leave the new
+// page beside the screen's centre.
+void WindowZoomChange::keep_place() {
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!moved_ || !target_ || !gw) return;
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(toplevel_), &x, &y);
+  if (x != target_->x || y != target_->y) gdk_window_move(gw, target_->x, target_->y);
 }
 
 void WindowZoomChange::cancel() {

@@ -53,6 +53,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   bool shows_frame(unsigned change, uint32_t corner);
   void move(unsigned change);
   void end(unsigned change);
+  void keep_place();
   void finish();
   template <class Step>
   void later(unsigned delay_ms, unsigned change, Step step);

@@ -69,13 +69,15 @@ def pss_kib(pid):
 
 
 def wait_until(predicate, timeout, what, interval=0.05):
+    """`what` names what was awaited in the error; a function gives the name
+    as things stand when the wait fails."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+            raise AssertionError(f"timed out after {timeout} s waiting for {what() if callable(what) else what}")
         time.sleep(interval)
 
 

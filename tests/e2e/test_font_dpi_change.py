@@ -146,18 +146,23 @@ def test_the_island_follows_a_change_of_font_dpi(binary):
                 what = f"{before} -> {dpi} dpi, {where}"
                 scale = dpi / 96
                 size = (round(720 * scale), round(440 * scale))
+                place = ((desktop.width - size[0]) // 2, 0, *size)
                 # Two seconds of frames at least, and on until the window has
-                # its new size and the row has stood still for half a second.
+                # its new size and place and the row has stood still for half
+                # a second.
                 with RowWatch(desktop.display, 0, middle, desktop.width, every=0.002) as watch:
                     announced = time.time()
                     settings.announce(dpi)
-                    harness.wait_until(lambda: time.time() - announced > 2 and island.window()[2:] == size
-                                       and watch.still_for(0.5), 30, f"{what}: the window at {size}, and the row still")
+                    harness.wait_until(lambda: time.time() - announced > 2 and island.window() == place
+                                       and watch.still_for(0.5), 30,
+                                       lambda: f"{what}: the window at {place} (it is at {island.window()}), "
+                                               f"and the row still")
                 spans = pill_spans(watch.samples(), desktop.width)
                 off = [(round(taken - announced, 3), span) for taken, span in spans
                        if span is None or abs((span[0] + span[1] + 1) / 2 - desktop.width / 2) > 3]
                 assert not off, (f"{what}: frames without the pill centred (s after, drawn span): {off[:5]}; "
-                                 f"the row's spans in turn: {runs_of(spans, announced)}")
+                                 f"the row's spans in turn: {runs_of(spans, announced)}; "
+                                 f"the window is at {island.window()}")
                 drawn = settled_outline(desktop, scale)
                 rows = [y for y, (a, b) in enumerate(zip(drawn, references[dpi]))
                         if abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1]
