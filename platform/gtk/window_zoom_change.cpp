@@ -102,6 +102,10 @@ void WindowZoomChange::move(unsigned change) {
   hints.min_height = hints.max_height = target_->height;
   gdk_window_set_geometry_hints(gw, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   gdk_window_move_resize(gw, target_->x, target_->y, target_->width, target_->height);
+  // A zoom so close to the last that the window keeps its size in px
+  // brings no new allocation to wait for.
+  allocated_ = gtk_widget_get_allocated_width(frame_) == target_->width &&
+               gtk_widget_get_allocated_height(frame_) == target_->height;
 }
 
 void WindowZoomChange::on_realized(GtkWidget* toplevel, gpointer data) {
