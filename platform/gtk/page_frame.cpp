@@ -1,5 +1,7 @@
 #include "platform/gtk/page_frame.h"
 
+#include "platform/gtk/widget_picture.h"
+
 namespace zarvel {
 namespace {
 
@@ -46,15 +48,9 @@ gboolean draw(GtkWidget* widget, cairo_t* cr) {
   if (!frame->filter || !child || !gtk_widget_get_visible(child)) {
     return GTK_WIDGET_CLASS(page_frame_parent_class)->draw(widget, cr);
   }
-  const int scale = gtk_widget_get_scale_factor(widget);
-  const int width = gtk_widget_get_allocated_width(widget) * scale;
-  const int height = gtk_widget_get_allocated_height(widget) * scale;
-  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_surface_set_device_scale(picture, scale, scale);
-  cairo_t* picture_cr = cairo_create(picture);
-  gtk_widget_draw(child, picture_cr);
-  cairo_destroy(picture_cr);
-  cairo_surface_flush(picture);
+  // The child has the frame's whole allocation.
+  cairo_surface_t* picture = widget_picture(child);
+  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
   uint32_t corner = 0;
   if (width > 0 && height > 0) {
     const unsigned char* row = cairo_image_surface_get_data(picture) + (height - 1) * cairo_image_surface_get_stride(picture);

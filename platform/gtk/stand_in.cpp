@@ -1,5 +1,7 @@
 #include "platform/gtk/stand_in.h"
 
+#include "platform/gtk/widget_picture.h"
+
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,18 +17,6 @@ namespace {
 // window manager passes the opacity on within a few ms.
 constexpr guint kCheckEveryMs = 4;
 constexpr int kChecks = 50;
-
-// What `widget` draws now, in physical px.
-cairo_surface_t* picture_of(GtkWidget* widget, int scale) {
-  cairo_surface_t* picture =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(widget) * scale,
-                                 gtk_widget_get_allocated_height(widget) * scale);
-  cairo_surface_set_device_scale(picture, scale, scale);
-  cairo_t* cr = cairo_create(picture);
-  gtk_widget_draw(widget, cr);
-  cairo_destroy(cr);
-  return picture;
-}
 
 // `picture` on a pixmap of the X server, pixel for pixel.
 Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_t* picture) {
@@ -82,21 +72,20 @@ std::shared_ptr<StandIn> StandIn::make(GtkWidget* toplevel) {
   return std::shared_ptr<StandIn>(new StandIn(toplevel, window, attributes.colormap));
 }
 
-bool StandIn::show(GtkWidget* content) {
+void StandIn::show(GtkWidget* content) {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if (!gw || !gtk_widget_get_visible(toplevel_)) return false;
-  if (covering_) return true;
+  if (!gw || !gtk_widget_get_visible(toplevel_) || covering_) return;
   ++hand_backs_;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
   GdkScreen* screen = gtk_widget_get_screen(toplevel_);
   Visual* visual = gdk_x11_visual_get_xvisual(gdk_screen_get_rgba_visual(screen));
   const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
   const int scale = gtk_widget_get_scale_factor(toplevel_);
-  cairo_surface_t* picture = picture_of(content, scale);
+  cairo_surface_t* picture = widget_picture(content);
   const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
   if (width <= 0 || height <= 0) {
     cairo_surface_destroy(picture);
-    return false;
+    return;
   }
   int x = 0, y = 0;
   gdk_window_get_origin(gw, &x, &y);
@@ -115,7 +104,6 @@ bool StandIn::show(GtkWidget* content) {
   // window's visual has an alpha), after the picture is up.
   gdk_window_set_opacity(gw, 0);
   XFlush(display);
-  return true;
 }
 
 bool StandIn::covered_shown_on_screen() {

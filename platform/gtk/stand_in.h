@@ -27,8 +27,8 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
 
   // Shows what `content` draws now where the window lies on the screen, and
   // makes the window invisible; a picture shown already in its place stays.
-  // False, and nothing done, when the window is not shown.
-  bool show(GtkWidget* content);
+  // Nothing is done while the window is not shown.
+  void show(GtkWidget* content);
 
   // Makes the window visible again and takes the picture down once the
   // window's frame, where the compositor reads it, says so too: a window
