@@ -74,8 +74,10 @@ def outline(shot_, rows):
     return out
 
 
-def settled_outline(desktop, scale):
-    """The resting pill's outline once two screenshots in a row agree on it."""
+def settled_outline(desktop, island, scale):
+    """The resting pill's outline once the screen shows the pill at rest and
+    two screenshots in a row agree on it."""
+    island.wait_pill_on_screen(scale)
     rows = round(32 * scale)
     previous = [None]
 
@@ -94,7 +96,7 @@ def fresh_outline(binary, dpi, kind):
         session = harness.Session(binary, desktop)
         run = start(desktop, session, kind["env"])
         try:
-            return settled_outline(desktop, dpi / 96)
+            return settled_outline(desktop, Island(desktop, run), dpi / 96)
         finally:
             run.stop()
             session.cleanup()
@@ -140,7 +142,7 @@ def test_the_island_follows_a_change_of_font_dpi(binary):
             xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
             height = island.check_pill(f"{first} dpi, {where}", first / 96, None)
             height = (height[3] - height[1]) * 96 / first
-            references[first] = settled_outline(desktop, first / 96)  # this start's own, a fresh one
+            references[first] = settled_outline(desktop, island, first / 96)  # this start's own, a fresh one
             middle = round(16 * first / 96)  # a row through the pill at every DPI here
             for before, dpi in zip([first] + steps, steps):
                 what = f"{before} -> {dpi} dpi, {where}"
@@ -163,7 +165,7 @@ def test_the_island_follows_a_change_of_font_dpi(binary):
                 assert not off, (f"{what}: frames without the pill centred (s after, drawn span): {off[:5]}; "
                                  f"the row's spans in turn: {runs_of(spans, announced)}; "
                                  f"the window is at {island.window()}")
-                drawn = settled_outline(desktop, scale)
+                drawn = settled_outline(desktop, island, scale)
                 rows = [y for y, (a, b) in enumerate(zip(drawn, references[dpi]))
                         if abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1]
                 assert not rows, (f"{what}: the pill's outline differs from a fresh start's in rows {rows}: "

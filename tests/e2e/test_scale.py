@@ -75,7 +75,28 @@ class Island:
     def window(self):
         return self.desktop.window_geometry(TITLE)
 
-    def resting_pill(self):
+    def wait_pill_on_screen(self, scale):
+        """Waits until the screen shows the resting pill that the page
+        reports: the row through its middle drawn across its width. A loaded
+        machine can leave a card's last frame on the screen for seconds
+        after the page has come to rest, long enough to look settled."""
+        box = harness.wait_island_rest(self.run)
+        _, wy, _, _ = self.window()
+        y = wy + round((box["top"] + box["bottom"]) / 2 * scale)
+        want = (box["right"] - box["left"]) * scale
+        drawn = [None]
+
+        def shows():
+            shot_ = self.desktop.screenshot()
+            xs = [x for x in range(shot_[0]) if drawn_pixel(harness.Desktop.pixel(shot_, x, y))]
+            drawn[0] = (xs[0], xs[-1] + 1) if xs else None
+            return drawn[0] and abs(drawn[0][1] - drawn[0][0] - want) <= 2
+
+        harness.wait_until(shows, 60, lambda: f"the screen to show the resting pill, {want:.0f} px wide in row {y} "
+                                              f"(drawn there: {drawn[0]})", interval=0.3)
+
+    def resting_pill(self, scale):
+        self.wait_pill_on_screen(scale)
         wx, wy, ww, wh = self.window()
         return settled_box(self.desktop, (wx, wy, ww, wh // 3))
 
@@ -91,7 +112,7 @@ class Island:
         """The resting pill centred, `scale` times the 96-dpi height, its
         input area on it; returns the pill's box."""
         wx, _, ww, _ = self.window()
-        pill = self.resting_pill()
+        pill = self.resting_pill(scale)
         left, top, right, bottom = pill
         centre = (left + right) / 2
         assert abs(centre - (wx + ww / 2)) <= 1.5, f"{what}: the pill {pill} is not centred in the window at {wx}+{ww}"
