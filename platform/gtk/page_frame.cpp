@@ -9,7 +9,8 @@ struct PageFrame {
   GtkBin parent;
   int width;
   int height;
-  FrameFilter* filter;  // null when none is set
+  FrameFilter* filter;    // null when none is set
+  cairo_surface_t* held;  // null when none is held
 };
 
 struct PageFrameClass {
@@ -61,6 +62,8 @@ gboolean draw(GtkWidget* widget, cairo_t* cr) {
   cairo_save(cr);
   if (filter(corner)) {
     cairo_set_source_surface(cr, picture, 0, 0);
+  } else if (frame->held) {
+    cairo_set_source_surface(cr, frame->held, 0, 0);
   } else {
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
   }
@@ -75,6 +78,8 @@ void finalize(GObject* object) {
   PageFrame* frame = G_TYPE_CHECK_INSTANCE_CAST(object, page_frame_get_type(), PageFrame);
   delete frame->filter;
   frame->filter = nullptr;
+  if (frame->held) cairo_surface_destroy(frame->held);
+  frame->held = nullptr;
   G_OBJECT_CLASS(page_frame_parent_class)->finalize(object);
 }
 
@@ -93,6 +98,7 @@ void page_frame_init(PageFrame* frame) {
   gtk_widget_set_has_window(GTK_WIDGET(frame), FALSE);
   frame->width = frame->height = 1;
   frame->filter = nullptr;
+  frame->held = nullptr;
 }
 
 }  // namespace
@@ -111,6 +117,14 @@ void page_frame_filter(GtkWidget* widget, FrameFilter filter) {
   PageFrame* frame = as_frame(widget);
   delete frame->filter;
   frame->filter = filter ? new FrameFilter(std::move(filter)) : nullptr;
+  gtk_widget_queue_draw(widget);
+}
+
+void page_frame_hold(GtkWidget* widget, cairo_surface_t* picture) {
+  PageFrame* frame = as_frame(widget);
+  if (picture) cairo_surface_reference(picture);
+  if (frame->held) cairo_surface_destroy(frame->held);
+  frame->held = picture;
   gtk_widget_queue_draw(widget);
 }
 

@@ -29,4 +29,9 @@ void page_frame_set_size(GtkWidget* frame, int width, int height);
 using FrameFilter = std::function<bool(uint32_t corner)>;
 void page_frame_filter(GtkWidget* frame, FrameFilter filter);
 
+// While a filter is set and a picture held, the frames it does not show
+// show that picture at the frame's top left, not nothing. Null lets go of
+// it; the frame keeps its own reference meanwhile.
+void page_frame_hold(GtkWidget* frame, cairo_surface_t* picture);
+
 }  // namespace zarvel

@@ -1,10 +1,11 @@
 #include "platform/gtk/stand_in.h"
 
-#include "platform/gtk/widget_picture.h"
+#include <cstdint>
 
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
@@ -23,6 +24,8 @@ Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_
   const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
   Pixmap pixmap = XCreatePixmap(display, root, width, height, 32);
   cairo_surface_t* target = cairo_xlib_surface_create(display, pixmap, visual, width, height);
+  double scale_x = 1, scale_y = 1;
+  cairo_surface_get_device_scale(picture, &scale_x, &scale_y);
   cairo_surface_set_device_scale(picture, 1, 1);
   cairo_t* cr = cairo_create(target);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -30,6 +33,7 @@ Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_destroy(target);
+  cairo_surface_set_device_scale(picture, scale_x, scale_y);
   return pixmap;
 }
 
@@ -45,6 +49,37 @@ Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_
     window = parent;
   }
   return 0;
+}
+
+// A pixel of a picture: where, and its colour (cairo's ARGB).
+struct PicturePixel {
+  int x, y;
+  uint32_t argb;
+};
+
+// The first pixel of `picture` that is fully opaque: there the screen shows
+// the picture's colour exactly, whatever lies under it. None in a picture
+// with no such pixel.
+std::optional<PicturePixel> opaque_pixel(cairo_surface_t* picture) {
+  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      if ((row[x] >> 24) == 0xff) return PicturePixel{x, y, row[x]};
+    }
+  }
+  return std::nullopt;
+}
+
+// A channel of a TrueColor pixel, as 8 bits.
+unsigned char channel(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  const unsigned long bits = mask >> shift, value = (pixel & mask) >> shift;
+  return static_cast<unsigned char>(value * 255 / bits);
 }
 
 }  // namespace
@@ -72,38 +107,72 @@ std::shared_ptr<StandIn> StandIn::make(GtkWidget* toplevel) {
   return std::shared_ptr<StandIn>(new StandIn(toplevel, window, attributes.colormap));
 }
 
-void StandIn::show(GtkWidget* content) {
+void StandIn::show(cairo_surface_t* picture) {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
   if (!gw || !gtk_widget_get_visible(toplevel_) || covering_) return;
+  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  if (width <= 0 || height <= 0) return;
   ++hand_backs_;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
   GdkScreen* screen = gtk_widget_get_screen(toplevel_);
   Visual* visual = gdk_x11_visual_get_xvisual(gdk_screen_get_rgba_visual(screen));
   const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
   const int scale = gtk_widget_get_scale_factor(toplevel_);
-  cairo_surface_t* picture = widget_picture(content);
-  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
-  if (width <= 0 || height <= 0) {
-    cairo_surface_destroy(picture);
-    return;
-  }
   int x = 0, y = 0;
   gdk_window_get_origin(gw, &x, &y);
   // The picture is the window's background: the X server shows it from the
   // moment the window is mapped, with no frame of anything else before.
   const Pixmap pixmap = pixmap_of(display, root, visual, picture);
-  cairo_surface_destroy(picture);
+  mark_.reset();
+  if (auto pixel = opaque_pixel(picture)) {
+    // Its blue one step off, in the picture's window only.
+    const uint32_t marked = pixel->argb ^ 1;
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, marked);
+    XDrawPoint(display, pixmap, gc, pixel->x, pixel->y);
+    XFreeGC(display, gc);
+    mark_ = Mark{x * scale + pixel->x, y * scale + pixel->y, static_cast<unsigned char>(marked >> 16),
+                 static_cast<unsigned char>(marked >> 8), static_cast<unsigned char>(marked)};
+  }
   XSetWindowBackgroundPixmap(display, window_, pixmap);
   XFreePixmap(display, pixmap);  // the window keeps it as long as it needs it
   XMoveResizeWindow(display, window_, x * scale, y * scale, width, height);
   if (shown_) XClearWindow(display, window_);
   XMapRaised(display, window_);
-  shown_ = covering_ = true;
+  shown_ = true;
+  XFlush(display);
+}
+
+bool StandIn::on_screen() {
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!shown_ || !mark_ || !gw) return true;
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  GdkDisplay* gdk = gdk_window_get_display(gw);
+  GdkScreen* screen = gtk_widget_get_screen(toplevel_);
+  const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
+  Visual* root_visual = gdk_x11_visual_get_xvisual(gdk_screen_get_system_visual(screen));
+  gdk_x11_display_error_trap_push(gdk);
+  XImage* image = XGetImage(display, root, mark_->x, mark_->y, 1, 1, AllPlanes, ZPixmap);
+  bool shows = true;  // a screen that can't be read is nothing to wait for
+  if (image) {
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    shows = channel(pixel, root_visual->red_mask) == mark_->r && channel(pixel, root_visual->green_mask) == mark_->g &&
+            channel(pixel, root_visual->blue_mask) == mark_->b;
+    XDestroyImage(image);
+  }
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+  return shows;
+}
+
+void StandIn::cover() {
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!shown_ || !gw) return;
+  covering_ = true;
   // The compositor's opacity, set at once on the window's property (GTK
   // would only draw the content transparent at its next frame: the
-  // window's visual has an alpha), after the picture is up.
+  // window's visual has an alpha).
   gdk_window_set_opacity(gw, 0);
-  XFlush(display);
+  XFlush(GDK_WINDOW_XDISPLAY(gw));
 }
 
 bool StandIn::covered_shown_on_screen() {

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 
 namespace zarvel {
 
@@ -25,10 +26,20 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   static std::shared_ptr<StandIn> make(GtkWidget* toplevel);
   ~StandIn();
 
-  // Shows what `content` draws now where the window lies on the screen, and
-  // makes the window invisible; a picture shown already in its place stays.
-  // Nothing is done while the window is not shown.
-  void show(GtkWidget* content);
+  // Shows `picture` (what the window shows now, drawn by the caller) where
+  // the window lies on the screen, above it; a picture shown already in its
+  // place stays. Nothing is done while the window is not shown.
+  void show(cairo_surface_t* picture);
+
+  // Whether the screen shows the picture yet: a compositor draws a window
+  // just mapped some time after, and one made invisible before that leaves
+  // a frame with neither. One pixel of the picture's body differs from the
+  // window's by a step of blue that nobody sees, and is read back from the
+  // screen. True where there is nothing to wait for.
+  bool on_screen();
+
+  // Makes the window invisible behind its picture.
+  void cover();
 
   // Makes the window visible again and takes the picture down once the
   // window's frame, where the compositor reads it, says so too: a window
@@ -46,11 +57,18 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap);
   bool covered_shown_on_screen();
 
+  // The pixel that tells the picture from the window on the screen.
+  struct Mark {
+    int x, y;                // on the screen, in physical px
+    unsigned char r, g, b;  // as the picture has it
+  };
+
   GtkWidget* toplevel_;     // the island's window
   unsigned long window_;    // the picture's X window
   unsigned long colormap_;  // and its colormap
-  bool shown_ = false;     // mapped
-  bool covering_ = false;  // and the window invisible, not yet handed back
+  bool shown_ = false;      // mapped
+  std::optional<Mark> mark_;  // none where the picture has no opaque pixel
+  bool covering_ = false;   // and the window invisible, not yet handed back
   unsigned hand_backs_ = 0;  // counts them: a later show or take-down ends the wait of one
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_change.h"
+#include "platform/gtk/widget_picture.h"
 
 namespace zarvel {
 namespace {
@@ -12,6 +13,12 @@ namespace {
 // How long the window may stay hidden behind its picture: a page that does
 // not answer (being loaded again, say) must not leave the island frozen.
 constexpr unsigned kChangeLimitMs = 5000;
+
+// How often the screen is read for the picture, and how long the window
+// goes on showing what it showed before it is made invisible all the same:
+// a compositor that fades windows in never shows the picture exactly.
+constexpr unsigned kCoverCheckMs = 4;
+constexpr gint64 kCoverLimitUs = 400'000;
 
 // Runs `fn` once on the loop: after `ms`, or with 0 as soon as the loop is
 // idle, after GTK's drawing.
@@ -58,7 +65,20 @@ void WindowZoomChange::begin(int width, int height) {
     return;
   }
   begin_page_zoom_change(view_);
-  if (stand_in_) stand_in_->show(GTK_WIDGET(view_));
+  // The picture goes up over the window, which shows it too (the web view
+  // may draw the page at its new zoom any time now) until the screen
+  // shows the picture; only then is the window made invisible and moved.
+  // A change during a change keeps the first one's picture.
+  if (!changing_) {
+    covered_ = !stand_in_;
+    if (stand_in_) {
+      cairo_surface_t* picture = widget_picture(GTK_WIDGET(view_));
+      stand_in_->show(picture);
+      page_frame_hold(frame_, picture);
+      cairo_surface_destroy(picture);
+      cover_deadline_ = g_get_monotonic_time() + kCoverLimitUs;
+    }
+  }
   int x = 0, y = 0, old_width = 0, old_height = 0;
   gtk_window_get_position(GTK_WINDOW(toplevel_), &x, &y);
   gtk_window_get_size(GTK_WINDOW(toplevel_), &old_width, &old_height);
@@ -71,6 +91,18 @@ void WindowZoomChange::begin(int width, int height) {
     return change_now && change_now->shows_frame(change, corner);
   });
   later(kChangeLimitMs, change, &WindowZoomChange::end);
+  if (!covered_) later(0, change, &WindowZoomChange::await_cover);
+}
+
+void WindowZoomChange::await_cover(unsigned change) {
+  if (change != change_ || !changing_ || covered_) return;
+  if (!stand_in_->on_screen() && g_get_monotonic_time() < cover_deadline_) {
+    later(kCoverCheckMs, change, &WindowZoomChange::await_cover);
+    return;
+  }
+  covered_ = true;
+  stand_in_->cover();
+  page_frame_hold(frame_, nullptr);
 }
 
 // As the frame draws the view during a change. The first frame drawn empty
@@ -80,7 +112,7 @@ void WindowZoomChange::begin(int width, int height) {
 // size, it is shown, and the window with it as soon as GTK has finished
 // drawing.
 bool WindowZoomChange::shows_frame(unsigned change, uint32_t corner) {
-  if (change != change_ || !changing_) return false;
+  if (change != change_ || !changing_ || !covered_) return false;
   if (!moved_) {
     later(0, change, &WindowZoomChange::move);
     return false;
@@ -151,7 +183,9 @@ void WindowZoomChange::finish() {
   // for now.
   if (!moved_) move(change_);
   changing_ = false;
+  covered_ = true;
   target_.reset();
+  page_frame_hold(frame_, nullptr);
   page_frame_filter(frame_, nullptr);
   end_page_zoom_change(view_);
 }

@@ -2,9 +2,10 @@
 //
 // The window's new size and place go out in one request (GTK would send
 // the place at once and the size later). From the moment the change begins
-// until the page has drawn itself at the new zoom and size, the window is
-// hidden behind a still picture of what it showed, where it showed it
-// (stand_in.h), and shows nothing itself: the web view goes on drawing its
+// until the page has drawn itself at the new zoom and size, a still picture
+// of what the window showed stands where it showed it (stand_in.h). The
+// window shows that picture too until the screen shows the one above it,
+// then nothing, and only then moves: the web view goes on drawing its
 // last frame, at its top left, for some time after it is resized, and a
 // window manager moves its frame and resizes the window in it in steps of
 // their own. The window is shown again once the view has drawn a frame of
@@ -50,6 +51,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
 
   static void on_allocated(GtkWidget* frame, GdkRectangle* allocation, gpointer data);
   static void on_realized(GtkWidget* toplevel, gpointer data);
+  void await_cover(unsigned change);
   bool shows_frame(unsigned change, uint32_t corner);
   void move(unsigned change);
   void end(unsigned change);
@@ -66,6 +68,8 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   std::shared_ptr<StandIn> stand_in_;  // made once the window is realized
   unsigned change_ = 0;  // counts the changes: only the last one's steps count
   bool changing_ = false;
+  bool covered_ = true;            // the window is invisible behind its picture
+  gint64 cover_deadline_ = 0;      // or is made so then, shown or not
   std::optional<Place> target_;    // the new size and place
   bool moved_ = false;             // the request for them has gone out
   bool allocated_ = false;         // and the view has the new size
