@@ -18,7 +18,7 @@ import time
 
 import harness
 from row_watch import RowWatch, rgb
-from test_scale import Island, drawn_pixel, shot, start, xdotool
+from test_scale import Island, drawn_pixel, drawn_span, shot, start, xdotool
 
 # Each desktop: its screen, window manager, environment, the font DPI it
 # starts at and those it announces after, in turn. The physical px per CSS
@@ -66,12 +66,7 @@ class AnnouncedFontDpi:
 def outline(shot_, rows):
     """The leftmost and rightmost drawn pixel of each of the screen's top
     `rows` rows: the pill's outline, its shoulders included."""
-    width = shot_[0]
-    out = []
-    for y in range(rows):
-        drawn = [x for x in range(width) if drawn_pixel(harness.Desktop.pixel(shot_, x, y))]
-        out.append((drawn[0], drawn[-1]) if drawn else None)
-    return out
+    return [drawn_span(shot_, y) for y in range(rows)]
 
 
 def settled_outline(desktop, island, scale):

@@ -66,6 +66,12 @@ def drawn_pixel(p):
     return any(abs(c - w) > DRAWN for c, w in zip(p, harness.WALLPAPER))
 
 
+def drawn_span(shot_, y):
+    """The leftmost and rightmost drawn pixel of row `y`, or None."""
+    xs = [x for x in range(shot_[0]) if drawn_pixel(harness.Desktop.pixel(shot_, x, y))]
+    return (xs[0], xs[-1]) if xs else None
+
+
 class Island:
     """The program's window and what it draws on the desktop."""
 
@@ -87,10 +93,8 @@ class Island:
         drawn = [None]
 
         def shows():
-            shot_ = self.desktop.screenshot()
-            xs = [x for x in range(shot_[0]) if drawn_pixel(harness.Desktop.pixel(shot_, x, y))]
-            drawn[0] = (xs[0], xs[-1] + 1) if xs else None
-            return drawn[0] and abs(drawn[0][1] - drawn[0][0] - want) <= 2
+            drawn[0] = drawn_span(self.desktop.screenshot(), y)
+            return drawn[0] and abs(drawn[0][1] + 1 - drawn[0][0] - want) <= 2
 
         harness.wait_until(shows, 60, lambda: f"the screen to show the resting pill, {want:.0f} px wide in row {y} "
                                               f"(drawn there: {drawn[0]})", interval=0.3)
