@@ -4,7 +4,8 @@
 // through setRestingWidths; a slot is drawn again only when its parts change.
 // Its one-second tick also drives idle-eyes.js (hourly eyes, night, mascot).
 // Bus: hears "media", "art", "sys", "timers", "weather", "downloads",
-// "settings", "unread", "volume". Emits nothing.
+// "settings", "unread", "volume". Emits nothing. Measures again once the
+// fonts have loaded and after each change of the page's zoom.
 // Runs on the page's single script thread.
 
 import { bus, settings, state } from "./store.js";
@@ -13,6 +14,7 @@ import { h } from "./util.js";
 import { runningTimers, idleModel, idleWidth, peekWidth, structuralChange, peekParts } from "./idle-model.js";
 import { drawPart, drawPeekPart } from "./idle-draw.js";
 import { hourlyCheck, applyNight, syncMascotTimers } from "./idle-eyes.js";
+import { onZoomLanded } from "./page-zoom.js";
 
 const UPLOAD_BUSY = 1_000_000; // bytes per second
 const CLOCK_FLASH_MS = 4000;
@@ -153,6 +155,14 @@ function tick() {
   hourlyCheck(now);
 }
 
+// Text is measured only when what it shows changes, so a width taken with other
+// fonts or at another zoom would stay until then: forget the keys and measure now.
+function measureAfresh() {
+  measuredFontKey = null;
+  lastFontKey = null;
+  renderIdle();
+}
+
 let initialised = false;
 
 export function initIdle() {
@@ -171,11 +181,6 @@ export function initIdle() {
     if (key === "mascot") syncMascotTimers();
     renderIdle();
   });
-  if (document.fonts && document.fonts.ready) {
-    document.fonts.ready.then(() => {
-      measuredFontKey = null;
-      lastFontKey = null;
-      renderIdle();
-    });
-  }
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(measureAfresh);
+  onZoomLanded(measureAfresh);
 }

@@ -121,6 +121,32 @@ test("a ticking clock re-renders the peek row without measuring it again", async
   assert.equal(await t.page.evaluate(() => document.querySelector("#island .layer.peek").style.getPropertyValue("--peek-w")), `${peekW}px`);
 });
 
+test("after a change of zoom the idle pill and the peek row are measured again", async () => {
+  // Text laid out at another zoom takes another width while what it shows stays the same, which
+  // alone would never measure it again. Larger text stands in for that here.
+  const t = await mount();
+  // The measurement once the fonts are in is done before the text grows, so only the zoom's can follow.
+  await t.page.evaluate(() => document.fonts.ready);
+  const fit = () => t.page.evaluate(() => {
+    const q = (s) => document.querySelector("#island " + s);
+    return {
+      clock: q(".slot.center > .row").offsetWidth, idleW: window.I.island.idleW,
+      peek: q(".peek-row").offsetWidth, peekW: window.I.island.peekW,
+      reported: document.getElementById("island").style.getPropertyValue("--w"),
+    };
+  });
+  await t.page.addStyleTag({ content: "#island .slot > .row { font-size: 80px } #island .peek-row { font-size: 25px }" });
+  const stale = await fit();
+  assert.ok(stale.clock > stale.idleW && stale.peek > stale.peekW, `the text outgrew its widths: ${JSON.stringify(stale)}`);
+
+  await t.page.evaluate(() => window.dispatchEvent(new Event("zarvel-zoom")));
+  const fresh = await fit();
+  assert.ok(fresh.idleW > fresh.clock && fresh.peekW >= fresh.peek, `measured again: ${JSON.stringify(fresh)}`);
+  assert.equal(fresh.reported, `${fresh.idleW}px`);
+  const hit = (await t.host.invokes("set_hit_rect")).at(-1).args;
+  assert.ok(hit.w >= fresh.idleW, `the reported rectangle holds the wider pill: ${JSON.stringify(hit)}`);
+});
+
 test("system samples that change nothing it shows leave the island's elements untouched", async () => {
   // A write of an equal value still costs the page a style pass and a frame.
   const t = await mount();
