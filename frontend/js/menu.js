@@ -1,7 +1,8 @@
 // menu: the pill's right-click menu (#ctx). Opens on the bus "context-menu",
 // closes on a press outside it, on "outside-press" and a moment after the
 // pointer leaves the island; while open it holds the island (holdIsland) and
-// the window's clickable rectangle covers it. Start-up wires the bus and host
+// the window's clickable rectangle covers it, measured again once it has grown
+// in and after a change of the page's zoom. Start-up wires the bus and host
 // events to openMenu, closeMenu and onHoverForMenu, and calls wireMenu once.
 
 import { send } from "./bridge.js";
@@ -10,6 +11,7 @@ import { $, h } from "./util.js";
 import { island, holdIsland, openSticky, setPaused, reportHit } from "./island.js";
 import { icon } from "./icons.js";
 import { startUpdateCheck } from "./reactions/updates.js";
+import { onZoomLanded } from "./page-zoom.js";
 
 const MENU_LEAVE_MS = 350;
 
@@ -93,8 +95,14 @@ export function onHoverForMenu(v) {
 export function wireMenu() {
   // The menu grows in from a smaller scale, so the rectangle measured when it opens is short of
   // its final size; measure again once it has settled, or its lower rows would let clicks through.
-  menuEl().addEventListener("transitionend", (e) => {
+  // A change of zoom cancels the growth (it ends at the final size without a transitionend).
+  const grown = (e) => {
     if (menuOpen && e.target === menuEl() && e.propertyName === "transform") reportHit(undefined, true);
+  };
+  menuEl().addEventListener("transitionend", grown);
+  menuEl().addEventListener("transitioncancel", grown);
+  onZoomLanded(() => {
+    if (menuOpen) reportHit(undefined, true);
   });
   document.addEventListener(
     "mousedown",

@@ -201,6 +201,13 @@ async function menu(page) {
   });
 }
 
+// Whether the last hit rectangle sent to the host covers the menu's box as it is now.
+async function menuCovered(page, host) {
+  const box = await page.evaluate(() => document.getElementById("ctx").getBoundingClientRect().toJSON());
+  const hit = (await host.invokes("set_hit_rect")).at(-1).args;
+  return { ok: hit.x <= box.left && hit.x + hit.w >= Math.floor(box.right) && hit.h >= Math.floor(box.bottom), hit, box };
+}
+
 test("right-click menu: rows by feature, placed under the pill, holds the island and closes on a press outside", async () => {
   const { page, host } = await openMain(fx);
   await page.mouse.click(360, 16, { button: "right" });
@@ -216,9 +223,8 @@ test("right-click menu: rows by feature, placed under the pill, holds the island
   assert.equal((await islandState(page)).lock, 1);
   // Once the menu has grown to its full size, the clickable rectangle covers all of it.
   await transitionsDone(page);
-  const box = await page.evaluate(() => document.getElementById("ctx").getBoundingClientRect().toJSON());
-  const hit = (await host.invokes("set_hit_rect")).at(-1).args;
-  assert.ok(hit.x <= box.left && hit.x + hit.w >= Math.floor(box.right) && hit.h >= Math.floor(box.bottom), JSON.stringify({ hit, box }));
+  const c = await menuCovered(page, host);
+  assert.ok(c.ok, JSON.stringify(c));
 
   await page.mouse.click(600, 300);
   assert.equal((await menu(page)).on, false);
@@ -264,6 +270,37 @@ test("right-click menu opens whole inside the window where the room under the pi
     assert.equal((await host.invokes("quit_app")).length, 1, what);
     await context.close();
   }
+});
+
+test("right-click menu: the hit rectangle covers it whole after a change of zoom that cancels its growth or lands while it is open", async () => {
+  const { page, host } = await openMain(fx);
+  // The host's user style while a zoom goes in: it cancels running transitions.
+  await page.addStyleTag({ content: "html.zarvel-zoom-change * { transition: none !important; }" });
+  const growing = await page.evaluate(async () => {
+    const ctx = document.getElementById("ctx");
+    window.__cancelled = false;
+    // Heard after the menu's own listener, added at start-up.
+    ctx.addEventListener("transitioncancel", (e) => {
+      if (e.propertyName === "transform") window.__cancelled = true;
+    });
+    (await import("/js/store.js")).bus.emit("context-menu");
+    const growing = ctx.getAnimations().some((a) => a.transitionProperty === "transform" && a.playState === "running");
+    document.documentElement.classList.add("zarvel-zoom-change");
+    return growing;
+  });
+  assert.ok(growing, "the menu was still growing when the zoom cut in");
+  await page.waitForFunction(() => window.__cancelled);
+  let c = await menuCovered(page, host);
+  assert.ok(c.ok, `after the cancelled growth: ${JSON.stringify(c)}`);
+
+  // A zoom that lands while the menu is open may leave it another size, with no transition to tell.
+  await page.evaluate(() => {
+    document.documentElement.classList.remove("zarvel-zoom-change");
+    document.getElementById("ctx").style.paddingBottom = "80px";
+    window.dispatchEvent(new Event("zarvel-zoom"));
+  });
+  c = await menuCovered(page, host);
+  assert.ok(c.ok, `after the zoom landed: ${JSON.stringify(c)}`);
 });
 
 test("right-click menu closes 350 ms after the pointer leaves, unless it came back", async () => {
