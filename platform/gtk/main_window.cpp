@@ -11,6 +11,7 @@
 // for them twice a second and the system sampler every second, and an
 // answer that stands then costs neither a trip through the event loop nor
 // the X round trips of reading the frame.
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/page_frame.h"
+#include "platform/gtk/scale_announcements.h"
 #include "platform/gtk/window_zoom_change.h"
 #include "platform/page_zoom.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
@@ -108,8 +110,17 @@ void skip_frame_sync(GtkWidget* toplevel, gpointer) {
   gdk_x11_window_set_frame_sync_enabled(gtk_widget_get_window(toplevel), FALSE);
 }
 
-double screen_page_zoom(GtkWidget* widget) {
-  return page_zoom_for_font_dpi(gdk_screen_get_resolution(gtk_widget_get_screen(widget)));
+// The monitor the window is on, in GTK's px; before the window is made,
+// the primary one, where it starts.
+Extent monitor_extent(GtkWidget* toplevel) {
+  GdkDisplay* display = gtk_widget_get_display(toplevel);
+  GdkWindow* gw = gtk_widget_get_window(toplevel);
+  GdkMonitor* monitor = gw ? gdk_display_get_monitor_at_window(display, gw) : gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return Extent{};
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  return Extent{double(geometry.width), double(geometry.height)};
 }
 
 class GtkMainWindow : public Window {
@@ -124,19 +135,28 @@ class GtkMainWindow : public Window {
     connect_forget(win_, "unrealize", forget_handle_on_unrealize, kept_);
     g_signal_connect(win_, "realize", G_CALLBACK(skip_frame_sync), nullptr);
     if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
-    zoom_change_ =
-        std::make_shared<WindowZoomChange>(win_, frame_, WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(frame_))));
-    // GTK sets the screen's resolution anew whenever the desktop announces
-    // another font DPI, and WebKit zooms the page by it then.
-    zoom_ = screen_page_zoom(win_);
+    view_ = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(frame_)));
+    zoom_change_ = std::make_shared<WindowZoomChange>(win_, frame_, view_);
+    const double resolution = screen_resolution();
+    zoom_ = zoom_for(resolution);
+    webkit_web_view_set_zoom_level(view_, webkit_zoom_level(zoom_, resolution));
+    scale_ = gtk_widget_get_scale_factor(win_);
     // A window that cannot be resized takes its size from its content.
     page_frame_set_size(frame_, window_length(css_width_, zoom_), window_length(css_height_, zoom_));
-    resolution_handler_ = g_signal_connect(gtk_widget_get_screen(win_), "notify::resolution",
-                                           G_CALLBACK(on_resolution), this);
+    // GTK sets the screen's resolution anew whenever the desktop announces
+    // another font DPI, and WebKit zooms the page by it then; GDK scales the
+    // window itself when the desktop announces another window scale; a
+    // monitor's size bounds the zoom.
+    GdkScreen* screen = gtk_widget_get_screen(win_);
+    screen_handlers_ = {g_signal_connect(screen, "notify::resolution", G_CALLBACK(on_notify), this),
+                        g_signal_connect(screen, "monitors-changed", G_CALLBACK(on_monitors_changed), this)};
+    scale_handler_ = g_signal_connect(win_, "notify::scale-factor", G_CALLBACK(on_notify), this);
+    scale_announcements_ = hold_scale_announcements(win_, zoom_change_);
   }
 
   ~GtkMainWindow() override {
-    g_signal_handler_disconnect(gtk_widget_get_screen(win_), resolution_handler_);
+    for (gulong handler : screen_handlers_) g_signal_handler_disconnect(gtk_widget_get_screen(win_), handler);
+    g_signal_handler_disconnect(win_, scale_handler_);
   }
 
   std::string label() const override { return "main"; }
@@ -304,18 +324,32 @@ class GtkMainWindow : public Window {
     cairo_region_destroy(shape);
   }
 
-  static void on_resolution(GdkScreen*, GParamSpec*, gpointer data) {
-    static_cast<GtkMainWindow*>(data)->follow_zoom();
+  static void on_notify(GObject*, GParamSpec*, gpointer data) { static_cast<GtkMainWindow*>(data)->follow_zoom(); }
+  static void on_monitors_changed(GdkScreen*, gpointer data) { static_cast<GtkMainWindow*>(data)->follow_zoom(); }
+
+  double screen_resolution() const { return gdk_screen_get_resolution(gtk_widget_get_screen(win_)); }
+
+  // The zoom for `resolution` on the window's monitor, bounded. WebKit's
+  // level is set to give it: WebKit multiplies the level by the resolution
+  // it reads itself, -1 included.
+  double zoom_for(double resolution) const {
+    return bounded_page_zoom(resolution, Extent{css_width_, css_height_}, monitor_extent(win_));
   }
 
   // Loop thread only.
   void follow_zoom() {
-    const double zoom = screen_page_zoom(win_);
-    if (zoom == zoom_) return;
-    zoom_ = zoom;
-    kept_->forget_place();
-    apply_input_shape();
-    zoom_change_->begin(window_length(css_width_, zoom_), window_length(css_height_, zoom_));
+    const double resolution = screen_resolution();
+    const double zoom = zoom_for(resolution);
+    const int scale = gtk_widget_get_scale_factor(win_);
+    if (zoom != zoom_ || scale != scale_) {
+      zoom_ = zoom;
+      scale_ = scale;
+      kept_->forget_place();
+      apply_input_shape();
+      // Before WebKit has the new zoom: the page holds its transitions first.
+      zoom_change_->begin(window_length(css_width_, zoom_), window_length(css_height_, zoom_));
+    }
+    webkit_web_view_set_zoom_level(view_, webkit_zoom_level(zoom, resolution));
   }
 
   GtkApp* app_;
@@ -323,9 +357,13 @@ class GtkMainWindow : public Window {
   GtkWidget* frame_;
   const double css_width_;
   const double css_height_;
-  double zoom_ = 1.0;  // loop thread only
+  WebKitWebView* view_;
+  double zoom_ = 1.0;  // loop thread only, and the next two
+  int scale_ = 1;
   std::shared_ptr<WindowZoomChange> zoom_change_;
-  gulong resolution_handler_ = 0;
+  std::shared_ptr<void> scale_announcements_;
+  std::array<gulong, 2> screen_handlers_{};
+  gulong scale_handler_ = 0;
   KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();
   bool ignoring_ = false;
   std::optional<PageRect> island_;

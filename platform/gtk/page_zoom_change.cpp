@@ -18,10 +18,35 @@ constexpr const char* kStyle =
     "background: rgba(255, 0, 255, 0.02); pointer-events: none; z-index: 2147483647; }";
 
 constexpr const char* kBegin = "document.documentElement.classList.add('zarvel-zoom-change');";
-constexpr const char* kEnd = "document.documentElement.classList.remove('zarvel-zoom-change');";
+// The page's own scripts hear that the zoom has changed: text measured at
+// the old zoom (or at a degenerate one on the way) must be measured again.
+constexpr const char* kEnd =
+    "document.documentElement.classList.remove('zarvel-zoom-change');"
+    "window.dispatchEvent(new Event('zarvel-zoom'));";
+
+// The script that marks a document loaded while a change lasts (the page
+// reloaded, or its web process started anew), which the current document's
+// class never reaches: without it the window would wait behind its picture
+// until the change's limit.
+constexpr const char* kScriptKey = "zarvel-zoom-change-script";
 
 void run(WebKitWebView* view, const char* script) {
   webkit_web_view_evaluate_javascript(view, script, -1, kWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+void set_marking_new_documents(WebKitWebView* view, bool on) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  auto* script = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(view), kScriptKey));
+  if (script && !on) {
+    webkit_user_content_manager_remove_script(content, script);
+    g_object_set_data(G_OBJECT(view), kScriptKey, nullptr);
+  } else if (!script && on) {
+    script = webkit_user_script_new_for_world(kBegin, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    g_object_set_data_full(G_OBJECT(view), kScriptKey, script,
+                           [](gpointer data) { webkit_user_script_unref(static_cast<WebKitUserScript*>(data)); });
+  }
 }
 
 }  // namespace
@@ -33,9 +58,15 @@ void prepare_page_zoom_changes(WebKitWebView* view) {
   webkit_user_style_sheet_unref(style);
 }
 
-void begin_page_zoom_change(WebKitWebView* view) { run(view, kBegin); }
+void begin_page_zoom_change(WebKitWebView* view) {
+  set_marking_new_documents(view, true);
+  run(view, kBegin);
+}
 
-void end_page_zoom_change(WebKitWebView* view) { run(view, kEnd); }
+void end_page_zoom_change(WebKitWebView* view) {
+  set_marking_new_documents(view, false);
+  run(view, kEnd);
+}
 
 bool is_page_zoom_change_mark(uint32_t argb) {
   const int a = argb >> 24, r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;

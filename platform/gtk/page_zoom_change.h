@@ -26,10 +26,13 @@ namespace zarvel {
 // Once, before the page is loaded: the style of a page following a zoom.
 void prepare_page_zoom_changes(WebKitWebView* view);
 
-// The page holds its transitions and marks its frames. Called before WebKit
-// hands the page its new zoom.
+// The page holds its transitions and marks its frames, and so does any
+// document loaded before the change ends. Called before WebKit hands the
+// page its new zoom.
 void begin_page_zoom_change(WebKitWebView* view);
-// And lets them run again, and stops marking.
+// And lets them run again, stops marking, and tells the page's scripts
+// (a "zarvel-zoom" event on its window). Also called alone where a change
+// needs no marks (the window not shown), after the new zoom.
 void end_page_zoom_change(WebKitWebView* view);
 
 // Whether a pixel (cairo's premultiplied ARGB) is the mark.

@@ -1,8 +1,8 @@
 #include "platform/gtk/window_zoom_change.h"
 
-#include <functional>
 #include <utility>
 
+#include "platform/gtk/loop_later.h"
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_change.h"
 #include "platform/gtk/widget_picture.h"
@@ -11,29 +11,25 @@ namespace zarvel {
 namespace {
 
 // How long the window may stay hidden behind its picture: a page that does
-// not answer (being loaded again, say) must not leave the island frozen.
+// not answer must not leave the island frozen.
 constexpr unsigned kChangeLimitMs = 5000;
 
 // How often the screen is read for the picture, and how long the window
 // goes on showing what it showed before it is made invisible all the same:
 // a compositor that fades windows in never shows the picture exactly.
 constexpr unsigned kCoverCheckMs = 4;
-constexpr gint64 kCoverLimitUs = 400'000;
+constexpr unsigned kCoverLimitMs = 400;
 
-// Runs `fn` once on the loop: after `ms`, or with 0 as soon as the loop is
-// idle, after GTK's drawing.
-void run_later(unsigned ms, std::function<void()> fn) {
-  auto* job = new std::function<void()>(std::move(fn));
-  auto run = [](gpointer data) -> gboolean {
-    (*static_cast<std::function<void()>*>(data))();
-    return G_SOURCE_REMOVE;
-  };
-  auto drop = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
-  if (ms) {
-    g_timeout_add_full(G_PRIORITY_DEFAULT, ms, run, job, drop);
-  } else {
-    g_idle_add_full(G_PRIORITY_HIGH_IDLE, run, job, drop);
-  }
+// How long a window covered for a change that GDK makes waits for that
+// change to reach it: GDK carries it out as it reads the announcement, so
+// anything later is an announcement that changed nothing here.
+constexpr unsigned kNothingFollowsMs = 250;
+
+int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+gboolean note_mapped(GtkWidget*, GdkEvent* event, gpointer data) {
+  *static_cast<bool*>(data) = event->type == GDK_MAP;
+  return FALSE;
 }
 
 }  // namespace
@@ -42,67 +38,132 @@ WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKit
     : toplevel_(toplevel), frame_(frame), view_(view) {
   allocation_handler_ = g_signal_connect(frame_, "size-allocate", G_CALLBACK(on_allocated), this);
   realize_handler_ = g_signal_connect(toplevel_, "realize", G_CALLBACK(on_realized), this);
+  map_handler_ = g_signal_connect(toplevel_, "map-event", G_CALLBACK(note_mapped), &mapped_);
+  unmap_handler_ = g_signal_connect(toplevel_, "unmap-event", G_CALLBACK(note_mapped), &mapped_);
+  mapped_ = gtk_widget_get_mapped(toplevel_);
   if (gtk_widget_get_realized(toplevel_)) on_realized(toplevel_, this);
 }
 
 WindowZoomChange::~WindowZoomChange() {
-  g_signal_handler_disconnect(frame_, allocation_handler_);
-  g_signal_handler_disconnect(toplevel_, realize_handler_);
+  for (gulong handler : {allocation_handler_}) g_signal_handler_disconnect(frame_, handler);
+  for (gulong handler : {realize_handler_, map_handler_, unmap_handler_}) g_signal_handler_disconnect(toplevel_, handler);
   page_frame_filter(frame_, nullptr);
 }
 
-template <class Step>
-void WindowZoomChange::later(unsigned delay_ms, unsigned change, Step step) {
-  run_later(delay_ms, [self = weak_from_this(), change, step] {
+template <class StepFn>
+void WindowZoomChange::later(unsigned delay_ms, unsigned change, StepFn step) {
+  run_on_loop_later(delay_ms, [self = weak_from_this(), change, step] {
     if (auto change_now = self.lock()) (change_now.get()->*step)(change);
   });
 }
 
+// Shown, and mapped on the screen: a window manager can unmap the window
+// (showing the desktop, say) while GTK still calls it visible.
+bool WindowZoomChange::on_screen() const {
+  return gtk_widget_get_window(toplevel_) && gtk_widget_get_visible(toplevel_) && mapped_;
+}
+
 void WindowZoomChange::begin(int width, int height) {
-  GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if (!gw || !gtk_widget_get_visible(toplevel_)) {
+  if (!gtk_widget_get_window(toplevel_)) {
     page_frame_set_size(frame_, width, height);
     return;
   }
-  begin_page_zoom_change(view_);
-  // The picture goes up over the window, which shows it too (the web view
-  // may draw the page at its new zoom any time now) until the screen
-  // shows the picture; only then is the window made invisible and moved.
-  // A change during a change keeps the first one's picture.
-  if (!changing_) {
-    covered_ = !stand_in_;
-    if (stand_in_) {
-      cairo_surface_t* picture = widget_picture(GTK_WIDGET(view_));
-      stand_in_->show(picture);
-      page_frame_hold(frame_, picture);
-      cairo_surface_destroy(picture);
-      cover_deadline_ = g_get_monotonic_time() + kCoverLimitUs;
-    }
+  if (step_ == Step::kIdle && !on_screen()) {
+    // Nobody sees it: the new size and place at once, and the page hears of
+    // its zoom once WebKit has given it (right after this).
+    note_centre();
+    request(centred(width, height));
+    run_on_loop_later(0, [view = view_, self = weak_from_this()] {
+      if (self.lock()) end_page_zoom_change(view);
+    });
+    return;
   }
-  int x = 0, y = 0, old_width = 0, old_height = 0;
-  gtk_window_get_position(GTK_WINDOW(toplevel_), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(toplevel_), &old_width, &old_height);
-  target_ = Place{x + (old_width - width) / 2, y, width, height};
+  begin_page_zoom_change(view_);
+  if (step_ == Step::kIdle) start();
+  target_ = centred(width, height);
+  // A change during a change takes its own place and size from where the
+  // window stands behind the picture.
+  if (step_ == Step::kMoved || step_ == Step::kAllocated) step_ = Step::kCovered;
   const unsigned change = ++change_;
-  changing_ = true;
-  moved_ = allocated_ = false;
+  watch_frames(change);
+  later(kChangeLimitMs, change, &WindowZoomChange::end);
+  if (step_ == Step::kPicture) later(0, change, &WindowZoomChange::cover);
+}
+
+void WindowZoomChange::cover_then(std::function<void()> next) {
+  if (!on_screen() || !stand_in_ || step_ >= Step::kCovered) {
+    next();
+    return;
+  }
+  if (step_ == Step::kIdle) start();
+  if (covered_next_) {
+    covered_next_ = [first = std::move(covered_next_), then = std::move(next)] {
+      first();
+      then();
+    };
+  } else {
+    covered_next_ = std::move(next);
+  }
+  const unsigned change = ++change_;
+  watch_frames(change);
+  later(kChangeLimitMs, change, &WindowZoomChange::end);
+  later(0, change, &WindowZoomChange::cover);
+}
+
+void WindowZoomChange::note_centre() {
+  const int scale = gtk_widget_get_scale_factor(toplevel_);
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(toplevel_), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(toplevel_), &width, &height);
+  centre2_ = (2 * x + width) * scale;
+  top_ = y * scale;
+}
+
+WindowZoomChange::Place WindowZoomChange::centred(int width, int height) const {
+  const int scale = gtk_widget_get_scale_factor(toplevel_);
+  return Place{floor_div(floor_div(centre2_ - width * scale, 2), scale), floor_div(top_, scale), width, height};
+}
+
+// The picture goes up over the window, which shows it too (the web view
+// may draw the page at its new zoom any time now) until the screen shows
+// the picture; only then is the window made invisible and moved. Without a
+// picture to show, the window is made invisible at once.
+void WindowZoomChange::start() {
+  note_centre();
+  if (!stand_in_) {
+    step_ = Step::kCovered;
+    return;
+  }
+  cairo_surface_t* picture = widget_picture(GTK_WIDGET(view_));
+  stand_in_->show(picture);
+  page_frame_hold(frame_, picture);
+  cairo_surface_destroy(picture);
+  cover_deadline_ = g_get_monotonic_time() + gint64(kCoverLimitMs) * 1000;
+  step_ = Step::kPicture;
+}
+
+void WindowZoomChange::watch_frames(unsigned change) {
   page_frame_filter(frame_, [self = weak_from_this(), change](uint32_t corner) {
     auto change_now = self.lock();
     return change_now && change_now->shows_frame(change, corner);
   });
-  later(kChangeLimitMs, change, &WindowZoomChange::end);
-  if (!covered_) later(0, change, &WindowZoomChange::await_cover);
 }
 
-void WindowZoomChange::await_cover(unsigned change) {
-  if (change != change_ || !changing_ || covered_) return;
+void WindowZoomChange::cover(unsigned change) {
+  if (change != change_ || step_ != Step::kPicture) return;
   if (!stand_in_->on_screen() && g_get_monotonic_time() < cover_deadline_) {
-    later(kCoverCheckMs, change, &WindowZoomChange::await_cover);
+    later(kCoverCheckMs, change, &WindowZoomChange::cover);
     return;
   }
-  covered_ = true;
+  step_ = Step::kCovered;
   stand_in_->cover();
   page_frame_hold(frame_, nullptr);
+  if (covered_next_) {
+    std::function<void()> next = std::move(covered_next_);
+    covered_next_ = nullptr;
+    next();
+    later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
+  }
 }
 
 // As the frame draws the view during a change. The first frame drawn empty
@@ -112,32 +173,34 @@ void WindowZoomChange::await_cover(unsigned change) {
 // size, it is shown, and the window with it as soon as GTK has finished
 // drawing.
 bool WindowZoomChange::shows_frame(unsigned change, uint32_t corner) {
-  if (change != change_ || !changing_ || !covered_) return false;
-  if (!moved_) {
-    later(0, change, &WindowZoomChange::move);
-    return false;
-  }
-  if (!allocated_ || !is_page_zoom_change_mark(corner)) return false;
+  if (change != change_) return false;
+  if (step_ == Step::kCovered && target_) later(0, change, &WindowZoomChange::move);
+  if (step_ != Step::kAllocated || !is_page_zoom_change_mark(corner)) return false;
   later(0, change, &WindowZoomChange::end);
   return true;
 }
 
 void WindowZoomChange::move(unsigned change) {
-  GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if (change != change_ || !changing_ || moved_ || !target_ || !gw) return;
-  moved_ = true;
-  // The frame's size only now: GTK would resize the window to it at once,
-  // on its own.
-  page_frame_set_size(frame_, target_->width, target_->height);
-  GdkGeometry hints{};
-  hints.min_width = hints.max_width = target_->width;
-  hints.min_height = hints.max_height = target_->height;
-  gdk_window_set_geometry_hints(gw, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-  gdk_window_move_resize(gw, target_->x, target_->y, target_->width, target_->height);
+  if (change != change_ || step_ != Step::kCovered || !target_) return;
+  request(*target_);
   // A zoom so close to the last that the window keeps its size in px
   // brings no new allocation to wait for.
-  allocated_ = gtk_widget_get_allocated_width(frame_) == target_->width &&
-               gtk_widget_get_allocated_height(frame_) == target_->height;
+  const bool allocated = gtk_widget_get_allocated_width(frame_) == target_->width &&
+                         gtk_widget_get_allocated_height(frame_) == target_->height;
+  step_ = allocated ? Step::kAllocated : Step::kMoved;
+}
+
+void WindowZoomChange::request(const Place& place) {
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!gw) return;
+  // The frame's size only now: GTK would resize the window to it at once,
+  // on its own.
+  page_frame_set_size(frame_, place.width, place.height);
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = place.width;
+  hints.min_height = hints.max_height = place.height;
+  gdk_window_set_geometry_hints(gw, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  gdk_window_move_resize(gw, place.x, place.y, place.width, place.height);
 }
 
 void WindowZoomChange::on_realized(GtkWidget* toplevel, gpointer data) {
@@ -147,17 +210,21 @@ void WindowZoomChange::on_realized(GtkWidget* toplevel, gpointer data) {
 
 void WindowZoomChange::on_allocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<WindowZoomChange*>(data);
-  if (self->moved_ && self->target_ && allocation->width == self->target_->width &&
+  if (self->step_ == Step::kMoved && self->target_ && allocation->width == self->target_->width &&
       allocation->height == self->target_->height) {
-    self->allocated_ = true;
+    self->step_ = Step::kAllocated;
   }
 }
 
 void WindowZoomChange::end(unsigned change) {
-  if (change != change_ || !changing_) return;
+  if (change != change_ || step_ == Step::kIdle) return;
   keep_place();
   finish();
   if (stand_in_) stand_in_->hand_back();
+}
+
+void WindowZoomChange::end_unless_begun(unsigned change) {
+  if (!target_) end(change);
 }
 
 // The window shows again where the change put it: the one request for
@@ -166,14 +233,14 @@ void WindowZoomChange::end(unsigned change) {
 // page beside the screen's centre.
 void WindowZoomChange::keep_place() {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if (!moved_ || !target_ || !gw) return;
+  if ((step_ != Step::kMoved && step_ != Step::kAllocated) || !target_ || !gw) return;
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(toplevel_), &x, &y);
   if (x != target_->x || y != target_->y) gdk_window_move(gw, target_->x, target_->y);
 }
 
 void WindowZoomChange::cancel() {
-  if (!changing_) return;
+  if (step_ == Step::kIdle) return;
   finish();
   if (stand_in_) stand_in_->take_down();
 }
@@ -181,13 +248,18 @@ void WindowZoomChange::cancel() {
 void WindowZoomChange::finish() {
   // A size not yet asked for (the window was not drawn in time) is asked
   // for now.
-  if (!moved_) move(change_);
-  changing_ = false;
-  covered_ = true;
+  if (target_ && step_ != Step::kMoved && step_ != Step::kAllocated) request(*target_);
+  step_ = Step::kIdle;
   target_.reset();
   page_frame_hold(frame_, nullptr);
   page_frame_filter(frame_, nullptr);
   end_page_zoom_change(view_);
+  // An announcement held for the cover goes on to GDK whatever became of it.
+  if (covered_next_) {
+    std::function<void()> next = std::move(covered_next_);
+    covered_next_ = nullptr;
+    next();
+  }
 }
 
 }  // namespace zarvel

@@ -1,4 +1,5 @@
-// The island's window taking the size of a new zoom without being seen to.
+// The island's window taking the size of a new zoom or a new scale without
+// being seen to.
 //
 // The window's new size and place go out in one request (GTK would send
 // the place at once and the size later). From the moment the change begins
@@ -12,6 +13,10 @@
 // the page laid out at the new size (page_zoom_change.h), at the latest
 // after five seconds.
 //
+// A new window scale is one that GDK carries out itself, resizing the
+// window at once: its announcement is held back until the window is
+// covered (cover_then), and the change goes on from there.
+//
 // Internal to platform/gtk/; loop thread only.
 #pragma once
 
@@ -19,6 +24,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,11 +38,20 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKitWebView* view);
   ~WindowZoomChange();
 
-  // The window is to become `width` x `height` (GTK's logical px) around
-  // the same centre, with the page at a new zoom: called before WebKit
-  // gives the page that zoom. A window not shown only takes the size. A
-  // change during a change keeps the picture of what was shown before both.
+  // The window is to become `width` x `height` (GTK's logical px at the
+  // window's scale now) around the same centre on the screen as before the
+  // change, with the page at a new zoom: called before WebKit gives the
+  // page that zoom. A window not on the screen (hidden, or unmapped by the
+  // window manager) takes its size and place at once, and the page is told
+  // once it has its zoom. A change during a change keeps the picture of
+  // what was shown before both.
   void begin(int width, int height);
+
+  // Covers the window with its picture, as a change does, and calls `next`
+  // once the window is invisible behind it (at once where there is nothing
+  // to cover): for a change that GDK makes to the window itself. A begin()
+  // that follows goes on from there; without one the window shows again.
+  void cover_then(std::function<void()> next);
 
   // The window was hidden: no picture is left up.
   void cancel();
@@ -45,34 +60,53 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   WindowZoomChange& operator=(const WindowZoomChange&) = delete;
 
  private:
+  // Where a change stands; each step waits for what moves it on.
+  enum class Step {
+    kIdle,
+    kPicture,    // the picture is up; the window shows it too until the screen shows it
+    kCovered,    // the window is invisible, still at its old place and size
+    kMoved,      // the request for the new place and size has gone out
+    kAllocated,  // and the view has the new size: its next marked frame ends the change
+  };
   struct Place {
     int x, y, width, height;
   };
 
-  static void on_allocated(GtkWidget* frame, GdkRectangle* allocation, gpointer data);
-  static void on_realized(GtkWidget* toplevel, gpointer data);
-  void await_cover(unsigned change);
+  bool on_screen() const;
+  void note_centre();
+  void start();
+  void watch_frames(unsigned change);
+  void cover(unsigned change);
   bool shows_frame(unsigned change, uint32_t corner);
   void move(unsigned change);
   void end(unsigned change);
+  void end_unless_begun(unsigned change);
   void keep_place();
   void finish();
-  template <class Step>
-  void later(unsigned delay_ms, unsigned change, Step step);
+  void request(const Place& place);
+  Place centred(int width, int height) const;
+  template <class StepFn>
+  void later(unsigned delay_ms, unsigned change, StepFn step);
+  static void on_allocated(GtkWidget* frame, GdkRectangle* allocation, gpointer data);
+  static void on_realized(GtkWidget* toplevel, gpointer data);
 
   GtkWidget* toplevel_;
   GtkWidget* frame_;
   WebKitWebView* view_;
   gulong allocation_handler_ = 0;
   gulong realize_handler_ = 0;
+  gulong map_handler_ = 0;
+  gulong unmap_handler_ = 0;
+  bool mapped_ = false;  // as the X server last said
   std::shared_ptr<StandIn> stand_in_;  // made once the window is realized
   unsigned change_ = 0;  // counts the changes: only the last one's steps count
-  bool changing_ = false;
-  bool covered_ = true;            // the window is invisible behind its picture
-  gint64 cover_deadline_ = 0;      // or is made so then, shown or not
-  std::optional<Place> target_;    // the new size and place
-  bool moved_ = false;             // the request for them has gone out
-  bool allocated_ = false;         // and the view has the new size
+  Step step_ = Step::kIdle;
+  std::optional<Place> target_;  // the new size and place, once begun
+  gint64 cover_deadline_ = 0;    // the window is made invisible then, the picture shown or not
+  // The window's centre and top on the screen (physical px, the centre
+  // doubled to stay whole) when the change began, kept across a new scale.
+  int centre2_ = 0, top_ = 0;
+  std::function<void()> covered_next_;  // what cover_then() waits to call
 };
 
 }  // namespace zarvel

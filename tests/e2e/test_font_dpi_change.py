@@ -1,66 +1,53 @@
-"""The island when the desktop announces another font resolution while the
-program runs (XSETTINGS' Xft/DPI, as a settings daemon does on a change of
-scale): the window takes its new size around the same centre, every frame
-while the change lands shows the pill centred, and the pill then looks as a
-fresh start at that resolution draws it, without being touched.
+"""The island when the desktop announces another scale while the program
+runs, as a settings daemon does on a change of scale: a font resolution
+(XSETTINGS' Xft/DPI) or a window scale (Gdk/WindowScalingFactor, with the
+resolutions that go with it). The window takes its new size around the same
+centre, every frame while the change lands shows the pill centred, and the
+pill then looks as a fresh start at that scale draws it, without being
+touched.
 
-    test_font_dpi_change.py BINARY [plain|openbox|scale2]
+    test_font_dpi_change.py BINARY [plain|openbox|scale2|window_scale_plain|window_scale_openbox]
 
 "plain" without a window manager, "openbox" under that one, "scale2" with
 GDK_SCALE=2 and GDK_DPI_SCALE=0.5 from Xft.dpi 192 (a HiDPI desktop's usual
-setting). With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the
-open panel after each announcement are saved there."""
-import os
-import subprocess
+setting); the window_scale desktops go 1 -> 2 -> 1 through the window scale.
+With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the open panel
+after each announcement are saved there."""
 import sys
-import tempfile
 import time
 
 import harness
 from row_watch import RowWatch, rgb
 from test_scale import Island, drawn_pixel, drawn_span, shot, start, xdotool
+from xsettings import XSettings, font_dpi, window_scale
 
-# Each desktop: its screen, window manager, environment, the font DPI it
-# starts at and those it announces after, in turn. The physical px per CSS
-# px is the DPI over 96 in each (GDK_SCALE times GDK_DPI_SCALE is 1).
+
+def dpi_step(dpi):
+    """(name, settings, physical px per CSS px) of a font resolution: the DPI
+    over 96 on each desktop here (GDK_SCALE times GDK_DPI_SCALE is 1)."""
+    return f"{dpi} dpi", font_dpi(dpi), dpi / 96
+
+
+def scale_step(factor):
+    return f"window scale {factor}", window_scale(factor), factor
+
+
+# Each desktop: its screen, window manager, environment, and the settings it
+# starts with and announces after, in turn. The screens leave the window at
+# the largest scale inside its monitor.
 DESKTOPS = {
-    "plain": dict(screen=(1280, 800), window_manager=False, env={}, start=96, steps=[144, 120, 96, 144, 96]),
-    "openbox": dict(screen=(1280, 800), window_manager=True, env={}, start=96, steps=[144, 120, 96, 144, 96]),
-    "scale2": dict(screen=(1920, 1080), window_manager=False, env={"GDK_SCALE": "2", "GDK_DPI_SCALE": "0.5"},
-                   start=192, steps=[240, 192]),
+    "plain": dict(screen=(1280, 800), window_manager=False, env={},
+                  steps=[dpi_step(d) for d in (96, 144, 120, 96, 144, 96)]),
+    "openbox": dict(screen=(1280, 800), window_manager=True, env={},
+                    steps=[dpi_step(d) for d in (96, 144, 120, 96, 144, 96)]),
+    "scale2": dict(screen=(2560, 1440), window_manager=False, env={"GDK_SCALE": "2", "GDK_DPI_SCALE": "0.5"},
+                   steps=[dpi_step(d) for d in (192, 240, 192)]),
+    "window_scale_plain": dict(screen=(1920, 1080), window_manager=False, env={},
+                               steps=[scale_step(f) for f in (1, 2, 1)]),
+    "window_scale_openbox": dict(screen=(1920, 1080), window_manager=True, env={},
+                                 steps=[scale_step(f) for f in (1, 2, 1)]),
 }
 DESKTOP = sys.argv[2] if len(sys.argv) > 2 else "plain"
-
-
-class AnnouncedFontDpi:
-    """xsettingsd on the desktop, announcing a font DPI (XSETTINGS' Xft/DPI)
-    as the program runs, as a desktop's settings daemon does."""
-
-    def __init__(self, desktop, dpi):
-        self.desktop, self.dpi = desktop, dpi
-
-    def __enter__(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.conf = os.path.join(self.folder.name, "xsettingsd.conf")
-        self._write(self.dpi)
-        self.log = open(os.path.join(self.folder.name, "xsettingsd.log"), "w+")
-        self.proc = subprocess.Popen(["xsettingsd", "-c", self.conf], env=dict(os.environ, DISPLAY=self.desktop.display),
-                                     stdout=subprocess.DEVNULL, stderr=self.log)
-        harness.wait_until(lambda: "Took ownership" in open(self.log.name).read(), 30, "the settings daemon")
-        return self
-
-    def __exit__(self, *exc):
-        harness.stop_all([self.proc])
-        self.log.close()
-        self.folder.cleanup()
-
-    def _write(self, dpi):
-        with open(self.conf, "w") as f:
-            f.write(f"Xft/DPI {dpi * 1024}\n")
-
-    def announce(self, dpi):
-        self._write(dpi)
-        self.proc.send_signal(1)  # SIGHUP: read the file again and announce it
 
 
 def outline(shot_, rows):
@@ -85,13 +72,13 @@ def settled_outline(desktop, island, scale):
     return harness.wait_until(same, 60, "the pill's outline to settle", interval=0.3)
 
 
-def fresh_outline(binary, dpi, kind):
-    """The resting pill's outline as a fresh start at `dpi` draws it."""
-    with harness.Desktop(*kind["screen"], font_dpi=dpi) as desktop:
+def fresh_outline(binary, settings, scale, kind):
+    """The resting pill's outline as a fresh start with `settings` draws it."""
+    with harness.Desktop(*kind["screen"]) as desktop, XSettings(desktop, settings):
         session = harness.Session(binary, desktop)
         run = start(desktop, session, kind["env"])
         try:
-            return settled_outline(desktop, Island(desktop, run), dpi / 96)
+            return settled_outline(desktop, Island(desktop, run), scale)
         finally:
             run.stop()
             session.cleanup()
@@ -119,29 +106,30 @@ def runs_of(spans, since):
     return [tuple(r) for r in runs]
 
 
-def test_the_island_follows_a_change_of_font_dpi(binary):
-    """Announced while the program runs, up and down, a new font DPI gives the
+def test_the_island_follows_a_change_of_scale(binary):
+    """Announced while the program runs, up and down, a new scale gives the
     window its new size around the same centre, and the pill is drawn as a
-    fresh start at that DPI draws it, without being touched; while the
+    fresh start at that scale draws it, without being touched; while the
     change lands, every frame shows the pill centred on the screen."""
     kind = DESKTOPS[DESKTOP]
-    where = {"plain": "without a window manager", "openbox": "under openbox", "scale2": "at GDK_SCALE=2"}[DESKTOP]
-    first, steps = kind["start"], kind["steps"]
-    references = {dpi: fresh_outline(binary, dpi, kind) for dpi in set(steps) - {first}}
+    where = {"plain": "without a window manager", "openbox": "under openbox", "scale2": "at GDK_SCALE=2",
+             "window_scale_plain": "without a window manager", "window_scale_openbox": "under openbox"}[DESKTOP]
+    (first, first_settings, first_scale), steps = kind["steps"][0], kind["steps"][1:]
+    references = {name: fresh_outline(binary, settings, scale, kind) for name, settings, scale in steps
+                  if name != first}
     with harness.Desktop(*kind["screen"], window_manager=kind["window_manager"]) as desktop, \
-            AnnouncedFontDpi(desktop, first) as settings:
+            XSettings(desktop, first_settings) as settings:
         session = harness.Session(binary, desktop)
         run = start(desktop, session, kind["env"])
         try:
             island = Island(desktop, run)
             xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
-            height = island.check_pill(f"{first} dpi, {where}", first / 96, None)
-            height = (height[3] - height[1]) * 96 / first
-            references[first] = settled_outline(desktop, island, first / 96)  # this start's own, a fresh one
-            middle = round(16 * first / 96)  # a row through the pill at every DPI here
-            for before, dpi in zip([first] + steps, steps):
-                what = f"{before} -> {dpi} dpi, {where}"
-                scale = dpi / 96
+            height = island.check_pill(f"{first}, {where}", first_scale, None)
+            height = (height[3] - height[1]) / first_scale
+            references[first] = settled_outline(desktop, island, first_scale)  # this start's own, a fresh one
+            middle = round(16 * first_scale)  # a row through the pill at every scale here
+            for (before, _, _), (name, announced_settings, scale) in zip(kind["steps"], steps):
+                what = f"{before} -> {name}, {where}"
                 size = (round(720 * scale), round(440 * scale))
                 place = ((desktop.width - size[0]) // 2, 0, *size)
                 # Two seconds of frames at least, and on until the window has
@@ -149,7 +137,7 @@ def test_the_island_follows_a_change_of_font_dpi(binary):
                 # a second.
                 with RowWatch(desktop.display, 0, middle, desktop.width, every=0.002) as watch:
                     announced = time.time()
-                    settings.announce(dpi)
+                    settings.announce(announced_settings)
                     harness.wait_until(lambda: time.time() - announced > 2 and island.window() == place
                                        and watch.still_for(0.5), 30,
                                        lambda: f"{what}: the window at {place} (it is at {island.window()}), "
@@ -161,10 +149,10 @@ def test_the_island_follows_a_change_of_font_dpi(binary):
                                  f"the row's spans in turn: {runs_of(spans, announced)}; "
                                  f"the window is at {island.window()}")
                 drawn = settled_outline(desktop, island, scale)
-                rows = [y for y, (a, b) in enumerate(zip(drawn, references[dpi]))
+                rows = [y for y, (a, b) in enumerate(zip(drawn, references[name]))
                         if abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1]
                 assert not rows, (f"{what}: the pill's outline differs from a fresh start's in rows {rows}: "
-                                  f"{[(drawn[y], references[dpi][y]) for y in rows[:4]]}")
+                                  f"{[(drawn[y], references[name][y]) for y in rows[:4]]}")
                 shot(desktop, what, "resting")
                 island.check_panel(what, scale, island.check_pill(what, scale, height))
         finally:
@@ -173,4 +161,4 @@ def test_the_island_follows_a_change_of_font_dpi(binary):
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main([test_the_island_follows_a_change_of_font_dpi]))
+    sys.exit(harness.main([test_the_island_follows_a_change_of_scale]))

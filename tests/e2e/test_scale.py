@@ -157,6 +157,20 @@ class Island:
         harness.wait_island_rest(self.run)
 
 
+def check_start(desktop, island, what, scale, reference_height):
+    """A fresh start at `scale` physical px per CSS px: the window that size
+    and inside the screen, the resting pill checked, the panel opened;
+    returns the pill's box."""
+    wx, wy, ww, wh = island.window()
+    assert (ww, wh) == (round(720 * scale), round(440 * scale)), f"{what}: the window is {ww}x{wh}"
+    assert wx >= 0 and wy >= 0 and wx + ww <= island.desktop.width and wy + wh <= island.desktop.height, \
+        f"{what}: the window {(wx, wy, ww, wh)} leaves the {island.desktop.width}x{island.desktop.height} screen"
+    pill = island.check_pill(what, scale, reference_height)
+    shot(desktop, what, "resting")
+    island.check_panel(what, scale, pill)
+    return pill
+
+
 def start(desktop, session, extra_env=None):
     run = session.start(harness.ISLAND_MODES_SCRIPT, extra_env=extra_env)
     run.wait_message("up")
@@ -180,16 +194,10 @@ def test_the_island_is_drawn_at_the_desktops_scale(binary):
             session = harness.Session(binary, desktop)
             run = start(desktop, session, env)
             try:
-                island = Island(desktop, run)
-                _, _, ww, wh = island.window()
-                assert (ww, wh) == (round(720 * scale), round(440 * scale)), f"{what}: the window is {ww}x{wh}"
                 assert all(m["width"] == 720 for m in run.messages() if m.get("kind") == "box"), \
                     f"{what}: the page is not 720 CSS px wide"
-                pill = island.check_pill(what, scale, reference_height)
-                shot(desktop, what, "resting")
-                if reference_height is None:
-                    reference_height = pill[3] - pill[1]
-                island.check_panel(what, scale, pill)
+                pill = check_start(desktop, Island(desktop, run), what, scale, reference_height)
+                reference_height = reference_height or pill[3] - pill[1]
             finally:
                 run.stop()
                 session.cleanup()
