@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/screen_mark.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -73,13 +74,10 @@ std::optional<PicturePixel> opaque_pixel(cairo_surface_t* picture) {
   return std::nullopt;
 }
 
-// A channel of a TrueColor pixel, as 8 bits.
-unsigned char channel(unsigned long pixel, unsigned long mask) {
-  if (!mask) return 0;
-  int shift = 0;
-  while (!((mask >> shift) & 1)) ++shift;
-  const unsigned long bits = mask >> shift, value = (pixel & mask) >> shift;
-  return static_cast<unsigned char>(value * 255 / bits);
+// Where each channel lies in the pixels the root window is read in.
+ChannelMasks screen_masks(GdkScreen* screen) {
+  const Visual* visual = gdk_x11_visual_get_xvisual(gdk_screen_get_system_visual(screen));
+  return {visual->red_mask, visual->green_mask, visual->blue_mask};
 }
 
 }  // namespace
@@ -124,9 +122,11 @@ void StandIn::show(cairo_surface_t* picture) {
   // moment the window is mapped, with no frame of anything else before.
   const Pixmap pixmap = pixmap_of(display, root, visual, picture);
   mark_.reset();
-  if (auto pixel = opaque_pixel(picture)) {
-    // Its blue one step off, in the picture's window only.
-    const uint32_t marked = pixel->argb ^ 1;
+  const auto pixel = opaque_pixel(picture);
+  const auto blue = pixel ? marked_blue(static_cast<uint8_t>(pixel->argb), screen_masks(screen).blue) : std::nullopt;
+  if (blue) {
+    // Its blue a step of the screen's off, in the picture's window only.
+    const uint32_t marked = (pixel->argb & ~0xffu) | *blue;
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, marked);
     XDrawPoint(display, pixmap, gc, pixel->x, pixel->y);
@@ -150,14 +150,11 @@ bool StandIn::on_screen() {
   GdkDisplay* gdk = gdk_window_get_display(gw);
   GdkScreen* screen = gtk_widget_get_screen(toplevel_);
   const ::Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(screen));
-  Visual* root_visual = gdk_x11_visual_get_xvisual(gdk_screen_get_system_visual(screen));
   gdk_x11_display_error_trap_push(gdk);
   XImage* image = XGetImage(display, root, mark_->x, mark_->y, 1, 1, AllPlanes, ZPixmap);
   bool shows = true;  // a screen that can't be read is nothing to wait for
   if (image) {
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    shows = channel(pixel, root_visual->red_mask) == mark_->r && channel(pixel, root_visual->green_mask) == mark_->g &&
-            channel(pixel, root_visual->blue_mask) == mark_->b;
+    shows = shows_mark(XGetPixel(image, 0, 0), screen_masks(screen), Rgb8{mark_->r, mark_->g, mark_->b});
     XDestroyImage(image);
   }
   gdk_x11_display_error_trap_pop_ignored(gdk);
