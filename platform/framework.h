@@ -156,7 +156,10 @@ struct DragDropEvent {
 // kPageEnded: the page's web process ended (crashed, or killed for its
 // memory); the window has been made click-through and the page is loaded
 // again unless it ended too often lately.
-enum class RunEventKind { kReady, kExitRequested, kExit, kPageEnded };
+// kScaleChangeCutShort: the island's window took a new scale, and the page
+// drew nothing at it before the change's time was up; the window shows
+// whatever the page draws from then on.
+enum class RunEventKind { kReady, kExitRequested, kExit, kPageEnded, kScaleChangeCutShort };
 
 struct RunEvent {
   RunEventKind kind = RunEventKind::kReady;

@@ -136,7 +136,11 @@ class GtkMainWindow : public Window {
     g_signal_connect(win_, "realize", G_CALLBACK(skip_frame_sync), nullptr);
     if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
     view_ = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(frame_)));
-    zoom_change_ = std::make_shared<WindowZoomChange>(win_, frame_, view_);
+    zoom_change_ = std::make_shared<WindowZoomChange>(win_, frame_, view_, [app] {
+      if (app->definition().run_event_handler) {
+        app->definition().run_event_handler(app->shared_from_this(), RunEvent{RunEventKind::kScaleChangeCutShort, 0});
+      }
+    });
     const double resolution = screen_resolution();
     zoom_ = zoom_for(resolution);
     webkit_web_view_set_zoom_level(view_, webkit_zoom_level(zoom_, resolution));

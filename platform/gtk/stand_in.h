@@ -34,8 +34,8 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   // Whether the screen shows the picture yet: a compositor draws a window
   // just mapped some time after, and one made invisible before that leaves
   // a frame with neither. One pixel of the picture's body differs from the
-  // window's by a step of blue that nobody sees, and is read back from the
-  // screen. True where there is nothing to wait for.
+  // window's by a step of blue that nobody sees (screen_mark.h), and is
+  // read back from the screen. True where there is nothing to wait for.
   bool on_screen();
 
   // Makes the window invisible behind its picture.
@@ -67,7 +67,7 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   unsigned long window_;    // the picture's X window
   unsigned long colormap_;  // and its colormap
   bool shown_ = false;      // mapped
-  std::optional<Mark> mark_;  // none where the picture has no opaque pixel
+  std::optional<Mark> mark_;  // none where the picture has no opaque pixel, or the screen no room for it
   bool covering_ = false;   // and the window invisible, not yet handed back
   unsigned hand_backs_ = 0;  // counts them: a later show or take-down ends the wait of one
 };

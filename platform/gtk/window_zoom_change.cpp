@@ -34,8 +34,9 @@ gboolean note_mapped(GtkWidget*, GdkEvent* event, gpointer data) {
 
 }  // namespace
 
-WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKitWebView* view)
-    : toplevel_(toplevel), frame_(frame), view_(view) {
+WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKitWebView* view,
+                                   std::function<void()> cut_short)
+    : toplevel_(toplevel), frame_(frame), view_(view), cut_short_(std::move(cut_short)) {
   allocation_handler_ = g_signal_connect(frame_, "size-allocate", G_CALLBACK(on_allocated), this);
   realize_handler_ = g_signal_connect(toplevel_, "realize", G_CALLBACK(on_realized), this);
   map_handler_ = g_signal_connect(toplevel_, "map-event", G_CALLBACK(note_mapped), &mapped_);
@@ -86,7 +87,7 @@ void WindowZoomChange::begin(int width, int height) {
   if (step_ == Step::kMoved || step_ == Step::kAllocated) step_ = Step::kCovered;
   const unsigned change = ++change_;
   watch_frames(change);
-  later(kChangeLimitMs, change, &WindowZoomChange::end);
+  later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
   if (step_ == Step::kPicture) later(0, change, &WindowZoomChange::cover);
 }
 
@@ -106,7 +107,7 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
   }
   const unsigned change = ++change_;
   watch_frames(change);
-  later(kChangeLimitMs, change, &WindowZoomChange::end);
+  later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
   later(0, change, &WindowZoomChange::cover);
 }
 
@@ -221,6 +222,12 @@ void WindowZoomChange::end(unsigned change) {
   keep_place();
   finish();
   if (stand_in_) stand_in_->hand_back();
+}
+
+void WindowZoomChange::end_at_limit(unsigned change) {
+  if (change != change_ || step_ == Step::kIdle) return;
+  end(change);
+  if (cut_short_) cut_short_();
 }
 
 void WindowZoomChange::end_unless_begun(unsigned change) {

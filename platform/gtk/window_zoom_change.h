@@ -35,7 +35,9 @@ namespace zarvel {
 class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
  public:
   // `frame` holds `view` (page_frame.h) in `toplevel`; all outlive this.
-  WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKitWebView* view);
+  // `cut_short` is called when a change ends at its time limit, the page
+  // not having drawn at the new size.
+  WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKitWebView* view, std::function<void()> cut_short);
   ~WindowZoomChange();
 
   // The window is to become `width` x `height` (GTK's logical px at the
@@ -80,6 +82,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   bool shows_frame(unsigned change, uint32_t corner);
   void move(unsigned change);
   void end(unsigned change);
+  void end_at_limit(unsigned change);
   void end_unless_begun(unsigned change);
   void keep_place();
   void finish();
@@ -93,6 +96,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   GtkWidget* toplevel_;
   GtkWidget* frame_;
   WebKitWebView* view_;
+  std::function<void()> cut_short_;
   gulong allocation_handler_ = 0;
   gulong realize_handler_ = 0;
   gulong map_handler_ = 0;

@@ -1,0 +1,117 @@
+"""A change of scale that meets something else on the way: the page loaded
+anew while the window waits behind its picture (its web process ended and
+was started again), and a window that the window manager has unmapped
+(openbox showing the desktop). The first ends once the new page has drawn
+at the new size, not at the change's time limit; the second puts no
+picture of the hidden island on the desktop, and the island comes back at
+its new size, centred."""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import harness
+from row_watch import RowWatch
+from test_font_dpi_change import pill_spans
+from test_scale import TITLE, Island, start, xdotool
+from xsettings import XSettings, font_dpi
+
+# Reports the "zarvel-zoom" event that ends a change, and whether the
+# document that heard it was marked as drawn during a change at any time.
+SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
+(() => {
+  let marked = false;
+  const look = () => { marked = marked || document.documentElement.classList.contains('zarvel-zoom-change'); };
+  look();
+  new MutationObserver(look).observe(document.documentElement, { attributes: true, attributeFilter: ['class'] });
+  window.addEventListener('zarvel-zoom', () => report('zoom-landed', { marked }));
+})();
+"""
+
+CUT_SHORT = "the page drew nothing at the desktop's new scale"
+
+
+def opacity(desktop, wid):
+    """The compositor's opacity property of the window: None where it has none
+    (fully shown)."""
+    text = desktop.window_properties(wid, "_NET_WM_WINDOW_OPACITY")
+    return None if "not found" in text else int(text.split("=")[1])
+
+
+def xwininfo(desktop, wid):
+    """The window's map state and (x, y, width, height), mapped or not."""
+    text = subprocess.run(["xwininfo", "-id", wid], env=dict(os.environ, DISPLAY=desktop.display),
+                          capture_output=True, text=True, check=True).stdout
+    info = {k.strip(): v.strip() for k, _, v in (line.partition(":") for line in text.splitlines()) if v}
+    return info["Map State"], tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                            "Width", "Height"))
+
+
+def test_a_change_that_meets_a_reload_ends_with_the_new_page(binary):
+    with harness.Desktop() as desktop, XSettings(desktop, font_dpi(96)) as settings:
+        session = harness.Session(binary, desktop)
+        run = session.start(SCRIPT)
+        try:
+            run.wait_message("up")
+            harness.wait_island_rest(run)
+            island = Island(desktop, run)
+            wid = desktop.window_id(TITLE)
+            xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
+            loads = len([m for m in run.messages() if m.get("kind") == "up"])
+            settings.announce(font_dpi(144))
+            harness.wait_until(lambda: opacity(desktop, wid) == 0, 30, "the window behind its picture")
+            for pid in harness.web_processes(run.proc.pid):
+                os.kill(pid, signal.SIGKILL)
+            landed = harness.wait_until(
+                lambda: next((m for m in run.messages()[1:] if m.get("kind") == "zoom-landed"
+                              and len([u for u in run.messages() if u.get("kind") == "up"]) > loads), None),
+                60, "the change to land on the page loaded anew")
+            assert landed["marked"], "the change ended before the page was loaded anew: nothing was tested"
+            harness.wait_until(lambda: opacity(desktop, wid) is None, 30, "the window shown again")
+            shown = time.time()
+            up = [m for m in run.messages() if m.get("kind") == "up"][-1]
+            print(f"the window was shown again {shown - up['at'] / 1000:.2f} s after the new page's load")
+            assert CUT_SHORT not in session.log_text(), "the change waited for its time limit"
+            place = ((desktop.width - 1080) // 2, 0, 1080, 660)
+            harness.wait_until(lambda: island.window() == place, 30,
+                               lambda: f"the window at {place} (it is at {island.window()})")
+            island.check_pill("144 dpi after a reload", 1.5, None)
+        finally:
+            run.stop()
+            session.cleanup()
+
+
+def test_a_change_while_the_window_manager_hides_the_island(binary):
+    with harness.Desktop(window_manager=True) as desktop, XSettings(desktop, font_dpi(96)) as settings:
+        session = harness.Session(binary, desktop)
+        run = start(desktop, session)
+        try:
+            island = Island(desktop, run)
+            wid = desktop.window_id(TITLE)
+            xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
+            wmctrl = ["wmctrl", "-k"]
+            env = dict(os.environ, DISPLAY=desktop.display)
+            subprocess.run(wmctrl + ["on"], env=env, check=True)
+            harness.wait_until(lambda: xwininfo(desktop, wid)[0] != "IsViewable", 30, "the island unmapped")
+            size = (1080, 660)
+            with RowWatch(desktop.display, 0, 24, desktop.width, every=0.002) as watch:
+                settings.announce(font_dpi(144))
+                harness.wait_until(lambda: xwininfo(desktop, wid)[1][2:] == size, 30,
+                                   lambda: f"the hidden window at {size} (it is {xwininfo(desktop, wid)})")
+                time.sleep(0.5)  # the row watched on past the change, for a picture that would come late
+            drawn = [span for _, span in pill_spans(watch.samples(), desktop.width) if span]
+            assert not drawn, f"something was drawn over the desktop while the island was hidden: {drawn[:3]}"
+            subprocess.run(wmctrl + ["off"], env=env, check=True)
+            place = ((desktop.width - size[0]) // 2, 0, *size)
+            harness.wait_until(lambda: island.window() == place, 30,
+                               lambda: f"the island back at {place} (it is at {island.window()})")
+            island.check_pill("144 dpi announced while hidden", 1.5, None)
+        finally:
+            run.stop()
+            session.cleanup()
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main([test_a_change_that_meets_a_reload_ends_with_the_new_page,
+                           test_a_change_while_the_window_manager_hides_the_island]))
