@@ -4,7 +4,12 @@ thread, whose display connection is read seldom), a run of changes to a
 property of the root leaves the X server's memory where it was. The server
 keeps every notification a connection has selected until that connection
 reads it, and a window manager changes root properties at every focus
-change and restack."""
+change and restack.
+
+The changes come at a window manager's pace, not flat out, and the server's
+memory is read once the connections that read their notifications have
+caught up: what the server still holds then is held for a connection that
+never reads them (see RATE below)."""
 import ctypes
 import sys
 import time
@@ -42,17 +47,31 @@ afterLoad(async () => {
 XA_CARDINAL, PROP_MODE_REPLACE = 6, 0
 
 # Measured on Xvfb under openbox, the server's anonymous resident memory: a
-# connection that never reads its root notifications costs it about 35 bytes
-# a change, linearly, some 17 MB over MEASURED changes. The connections that
-# do read them, some only once a second (the program's sampler), leave
-# notifications waiting for a moment: the measured burst then grew the
-# server by 0.5 to 2.5 MB, five runs side by side included. The warm-up
-# takes the server's heap to that height first; the margin lies well above
-# that, and well below a third of the growth of one connection never read.
-WARM_UP = 100_000
-MEASURED = 500_000
-MARGIN_KIB = 6 * 1024
-CHUNK = 1_000
+# connection that never reads its root notifications costs it 32 to 38 bytes
+# a change, in a straight line, 6 to 7.5 MB over MEASURED changes, eight
+# runs side by side beside a busy loop on every core included.
+#
+# The changes are paced, RATE a second, by this client's clock and a round
+# trip per CHUNK. A window manager writes root properties at human rates,
+# never flat out; sent flat out, the changes leave the program's connections
+# that do read their notifications (the sampler's only once a second) behind
+# for a moment, and the server's buffers for them swing between 0 and 16 MB,
+# down as well as up, with no trend: on a busy machine that swing failed the
+# test against a 6 MB margin. Paced, the readers keep up (the server stayed
+# within 0.3 MB over 600,000 changes, within 0.2 MB over MEASURED eight runs
+# side by side on a busy machine) while a connection never read grows it as
+# before. Each reading is also taken once the readers have caught up: after
+# two of the sampler's periods, when the server's memory has stopped
+# falling. The warm-up takes the server's heap to its height first; the
+# margin lies below a third of the growth of one connection never read.
+RATE = 5_000
+WARM_UP = 10_000
+MEASURED = 200_000
+MARGIN_KIB = 2 * 1024
+CHUNK = 100
+# A reading waits at least two of the sampler's one-second periods, then
+# until the memory has not fallen for QUIET seconds (at most SETTLE_LIMIT).
+SETTLE_MIN, QUIET, SETTLE_LIMIT = 2.5, 1.5, 20
 
 
 def anon_kib(pid):
@@ -65,6 +84,21 @@ def anon_kib(pid):
     raise AssertionError(f"no RssAnon for process {pid}")
 
 
+def settled_anon_kib(pid):
+    """The server's anonymous memory once the connections that read their
+    notifications have read them: what the server still keeps then is kept
+    for a connection that does not read."""
+    started = time.monotonic()
+    lowest, lowest_at = anon_kib(pid), started
+    while True:
+        time.sleep(0.25)
+        now, kib = time.monotonic(), anon_kib(pid)
+        if kib < lowest:
+            lowest, lowest_at = kib, now
+        if (now - started >= SETTLE_MIN and now - lowest_at >= QUIET) or now - started >= SETTLE_LIMIT:
+            return lowest
+
+
 def framed(p):
     """Whether the island's window lies in a window manager's frame."""
     tree = p.x("xwininfo", "-tree", "-id", p.wid)
@@ -73,7 +107,8 @@ def framed(p):
 
 
 class RootChanger:
-    """A test X client that changes one property of the root, in bursts."""
+    """A test X client that changes one property of the root, RATE times a
+    second at most."""
 
     def __init__(self, display):
         self.d = X.XOpenDisplay(display.encode())
@@ -85,16 +120,22 @@ class RootChanger:
     def close(self):
         X.XCloseDisplay(self.d)
 
-    def burst(self, changes):
-        """`changes` changes; returns once the server has handled them all.
-        Each chunk is waited for before the next goes out, so the server
-        goes at this client's pace and the readers keep up with it."""
-        for i in range(changes):
-            self.value[0] = i
-            X.XChangeProperty(self.d, self.root, self.name, XA_CARDINAL, 32, PROP_MODE_REPLACE, self.value, 1)
-            if i % CHUNK == CHUNK - 1:
-                X.XSync(self.d, 0)
-        X.XSync(self.d, 0)
+    def changes(self, count):
+        """`count` changes, CHUNK at a time; returns once the server has
+        handled them all. Each chunk waits for the server's answer to the
+        one before (a round trip), and goes out no sooner than CHUNK / RATE
+        seconds after it, by this client's clock: a slow machine slows the
+        changes down, never crowds them together to catch up."""
+        next_chunk = time.monotonic()
+        for start in range(0, count, CHUNK):
+            delay = next_chunk - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+            next_chunk = time.monotonic() + CHUNK / RATE
+            for i in range(start, min(start + CHUNK, count)):
+                self.value[0] = i
+                X.XChangeProperty(self.d, self.root, self.name, XA_CARDINAL, 32, PROP_MODE_REPLACE, self.value, 1)
+            X.XSync(self.d, 0)
 
 
 def test_root_changes_leave_the_server_flat(binary):
@@ -106,14 +147,18 @@ def test_root_changes_leave_the_server_flat(binary):
         try:
             server = desktop.server_pid
             started = time.monotonic()
-            changer.burst(WARM_UP)
-            before = anon_kib(server)
-            changer.burst(MEASURED)
-            after = anon_kib(server)
+            changer.changes(WARM_UP)
+            before = settled_anon_kib(server)
+            sent = time.monotonic()
+            changer.changes(MEASURED)
+            took = time.monotonic() - sent
+            after = settled_anon_kib(server)
             print(f"X server anonymous memory: {before} KiB after {WARM_UP} changes, {after} KiB after "
-                  f"{MEASURED} more ({after - before:+d} KiB, {time.monotonic() - started:.1f} s)")
+                  f"{MEASURED} more at {MEASURED / took:.0f} a second ({after - before:+d} KiB, "
+                  f"{(after - before) * 1024 / MEASURED:+.1f} bytes a change; {time.monotonic() - started:.1f} s)")
             assert after - before < MARGIN_KIB, \
-                f"the X server grew by {after - before} KiB over {MEASURED} root property changes"
+                f"the X server grew by {after - before} KiB over {MEASURED} root property changes " \
+                f"(more than {MARGIN_KIB} KiB): a connection holds root notifications it does not read"
         finally:
             changer.close()
 
