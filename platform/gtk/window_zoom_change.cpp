@@ -131,6 +131,7 @@ WindowZoomChange::Place WindowZoomChange::centred(int width, int height) const {
 // picture to show, the window is made invisible at once.
 void WindowZoomChange::start() {
   note_centre();
+  take_tooltip_down();
   if (!stand_in_) {
     step_ = Step::kCovered;
     return;
@@ -141,6 +142,19 @@ void WindowZoomChange::start() {
   cairo_surface_destroy(picture);
   cover_deadline_ = g_get_monotonic_time() + gint64(kCoverLimitMs) * 1000;
   step_ = Step::kPicture;
+}
+
+// A tooltip showing now would stay where it is, with the text of what lay
+// under the pointer before, drawn at the new scale, until the pointer moved:
+// it goes, and the next motion over the page brings the one for what lies
+// there then. GTK hides a tooltip whose widget no longer has one at the
+// pointer.
+void WindowZoomChange::take_tooltip_down() {
+  GtkWidget* view = GTK_WIDGET(view_);
+  if (!gtk_widget_get_has_tooltip(view)) return;
+  gtk_widget_set_has_tooltip(view, FALSE);
+  gtk_widget_trigger_tooltip_query(view);
+  tooltip_taken_down_ = true;
 }
 
 void WindowZoomChange::watch_frames(unsigned change) {
@@ -261,6 +275,8 @@ void WindowZoomChange::finish() {
   page_frame_hold(frame_, nullptr);
   page_frame_filter(frame_, nullptr);
   end_page_zoom_change(view_);
+  if (tooltip_taken_down_) gtk_widget_set_has_tooltip(GTK_WIDGET(view_), TRUE);
+  tooltip_taken_down_ = false;
   // An announcement held for the cover goes on to GDK whatever became of it.
   if (covered_next_) {
     std::function<void()> next = std::move(covered_next_);

@@ -78,6 +78,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   void note_centre();
   void start();
   void watch_frames(unsigned change);
+  void take_tooltip_down();
   void cover(unsigned change);
   bool shows_frame(unsigned change, uint32_t corner);
   void move(unsigned change);
@@ -111,6 +112,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   // doubled to stay whole) when the change began, kept across a new scale.
   int centre2_ = 0, top_ = 0;
   std::function<void()> covered_next_;  // what cover_then() waits to call
+  bool tooltip_taken_down_ = false;     // the view's, given back as the change ends
 };
 
 }  // namespace zarvel

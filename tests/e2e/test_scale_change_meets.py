@@ -1,10 +1,11 @@
 """A change of scale that meets something else on the way: the page loaded
 anew while the window waits behind its picture (its web process ended and
-was started again), and a window that the window manager has unmapped
-(openbox showing the desktop). The first ends once the new page has drawn
-at the new size, not at the change's time limit; the second puts no
-picture of the hidden island on the desktop, and the island comes back at
-its new size, centred."""
+was started again), a window that the window manager has unmapped (openbox
+showing the desktop), and a tab's tooltip showing. The first ends once the
+new page has drawn at the new size, not at the change's time limit; the
+second puts no picture of the hidden island on the desktop, and the island
+comes back at its new size, centred; the third takes the tooltip down, as
+it named what lay under the pointer at the old scale."""
 import os
 import signal
 import subprocess
@@ -15,6 +16,7 @@ import harness
 from row_watch import RowWatch
 from test_font_dpi_change import pill_spans
 from test_scale import TITLE, Island, start, xdotool
+from test_stacking import Program as StackingProgram, show_tab_tooltip
 from xsettings import XSettings, font_dpi
 
 # Reports the "zarvel-zoom" event that ends a change, and whether the
@@ -112,6 +114,19 @@ def test_a_change_while_the_window_manager_hides_the_island(binary):
             session.cleanup()
 
 
+def test_a_tooltip_showing_when_a_change_lands_is_taken_down(binary):
+    with harness.Desktop() as desktop, XSettings(desktop, font_dpi(96)) as settings, \
+            StackingProgram(binary, desktop) as p:
+        tooltip = show_tab_tooltip(p)
+        p.shot("tooltip-before-the-change")
+        settings.announce(font_dpi(144))
+        harness.wait_until(lambda: desktop.window_geometry(TITLE)[2:] == (1080, 660)
+                           and opacity(desktop, p.wid) is None, 30, "the change landed")
+        p.shot("tooltip-after-the-change")
+        assert not p.stacking.viewable(tooltip), "the tooltip of the old scale still shows"
+
+
 if __name__ == "__main__":
     sys.exit(harness.main([test_a_change_that_meets_a_reload_ends_with_the_new_page,
-                           test_a_change_while_the_window_manager_hides_the_island]))
+                           test_a_change_while_the_window_manager_hides_the_island,
+                           test_a_tooltip_showing_when_a_change_lands_is_taken_down]))
