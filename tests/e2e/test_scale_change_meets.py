@@ -1,16 +1,13 @@
 """A change of scale that meets something else on the way: the page loaded
-anew while the window waits behind its picture (its web process ended and
-was started again), a window that the window manager has unmapped (openbox
+anew while the window waits behind its picture, a window that the window manager has unmapped (openbox
 showing the desktop), and a tab's tooltip showing. The first ends once the
 new page has drawn at the new size, not at the change's time limit; the
 second puts no picture of the hidden island on the desktop, and the island
 comes back at its new size, centred; the third takes the tooltip down, as
 it named what lay under the pointer at the old scale."""
 import os
-import signal
 import subprocess
 import sys
-import time
 
 import harness
 from row_watch import RowWatch
@@ -19,15 +16,25 @@ from test_scale import TITLE, Island, start, xdotool
 from test_stacking import Program as StackingProgram, show_tab_tooltip
 from xsettings import XSettings, font_dpi
 
-# Reports the "zarvel-zoom" event that ends a change, and whether the
-# document that heard it was marked as drawn during a change at any time.
+# The page loads itself again as soon as a change of scale marks it, once
+# (window.name outlives the reload), while the window waits behind its
+# picture; each document reports the "zarvel-zoom" event that ends a change,
+# whether it was itself marked as drawn during a change at any time, and
+# whether it is the reloaded one.
 SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
 (() => {
   let marked = false;
-  const look = () => { marked = marked || document.documentElement.classList.contains('zarvel-zoom-change'); };
+  const look = () => {
+    if (!document.documentElement.classList.contains('zarvel-zoom-change')) return;
+    marked = true;
+    if (window.name !== 'reloaded') {
+      window.name = 'reloaded';
+      location.reload();
+    }
+  };
   look();
   new MutationObserver(look).observe(document.documentElement, { attributes: true, attributeFilter: ['class'] });
-  window.addEventListener('zarvel-zoom', () => report('zoom-landed', { marked }));
+  window.addEventListener('zarvel-zoom', () => report('zoom-landed', { marked, reloaded: window.name === 'reloaded' }));
 })();
 """
 
@@ -60,21 +67,15 @@ def test_a_change_that_meets_a_reload_ends_with_the_new_page(binary):
             island = Island(desktop, run)
             wid = desktop.window_id(TITLE)
             xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
-            loads = len([m for m in run.messages() if m.get("kind") == "up"])
             settings.announce(font_dpi(144))
-            harness.wait_until(lambda: opacity(desktop, wid) == 0, 30, "the window behind its picture")
-            for pid in harness.web_processes(run.proc.pid):
-                os.kill(pid, signal.SIGKILL)
             landed = harness.wait_until(
-                lambda: next((m for m in run.messages()[1:] if m.get("kind") == "zoom-landed"
-                              and len([u for u in run.messages() if u.get("kind") == "up"]) > loads), None),
+                lambda: next((m for m in run.messages() if m.get("kind") == "zoom-landed" and m["reloaded"]), None),
                 60, "the change to land on the page loaded anew")
-            assert landed["marked"], "the change ended before the page was loaded anew: nothing was tested"
+            assert landed["marked"], "the page loaded anew during the change was not marked as drawn during it"
             harness.wait_until(lambda: opacity(desktop, wid) is None, 30, "the window shown again")
-            shown = time.time()
-            up = [m for m in run.messages() if m.get("kind") == "up"][-1]
-            print(f"the window was shown again {shown - up['at'] / 1000:.2f} s after the new page's load")
             assert CUT_SHORT not in session.log_text(), "the change waited for its time limit"
+            up = [m for m in run.messages() if m.get("kind") == "up"][-1]
+            print(f"the change landed {(landed['at'] - up['at']) / 1000:.2f} s after the new page's load")
             place = ((desktop.width - 1080) // 2, 0, 1080, 660)
             harness.wait_until(lambda: island.window() == place, 30,
                                lambda: f"the window at {place} (it is at {island.window()})")
@@ -101,7 +102,8 @@ def test_a_change_while_the_window_manager_hides_the_island(binary):
                 settings.announce(font_dpi(144))
                 harness.wait_until(lambda: xwininfo(desktop, wid)[1][2:] == size, 30,
                                    lambda: f"the hidden window at {size} (it is {xwininfo(desktop, wid)})")
-                time.sleep(0.5)  # the row watched on past the change, for a picture that would come late
+                # Watched on until the screen has settled, for a picture that would come late.
+                harness.wait_until(lambda: watch.still_for(0.5), 30, "the row still")
             drawn = [span for _, span in pill_spans(watch.samples(), desktop.width) if span]
             assert not drawn, f"something was drawn over the desktop while the island was hidden: {drawn[:3]}"
             subprocess.run(wmctrl + ["off"], env=env, check=True)
