@@ -109,7 +109,7 @@ void GtkApp::begin_exit(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
-  if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), RunEvent{RunEventKind::kExitRequested, code});
+  report_run_event(RunEvent{RunEventKind::kExitRequested, code});
   gtk_main_quit();
 }
 
@@ -250,6 +250,10 @@ WebKitWebView* GtkApp::create_web_view(const WindowDefinition& def) {
   return WEBKIT_WEB_VIEW(view);
 }
 
+void GtkApp::report_run_event(const RunEvent& event) {
+  if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), event);
+}
+
 void GtkApp::create_main_window() {
   const WindowDefinition* def = nullptr;
   for (const WindowDefinition& w : def_.windows) {
@@ -287,9 +291,9 @@ void GtkApp::run() {
   if (timing && *timing) (void)start_invoke_timing(timing);
   create_main_window();
   if (def_.setup) (void)def_.setup(shared_from_this());
-  if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), RunEvent{RunEventKind::kReady, 0});
+  report_run_event(RunEvent{RunEventKind::kReady, 0});
   gtk_main();
-  if (def_.run_event_handler) def_.run_event_handler(shared_from_this(), RunEvent{RunEventKind::kExit, exit_code_});
+  report_run_event(RunEvent{RunEventKind::kExit, exit_code_});
   if (tray_) destroy_tray(tray_);
   if (window_) gtk_widget_destroy(window_);
   std::fflush(nullptr);

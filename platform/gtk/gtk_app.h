@@ -59,6 +59,8 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
 
   // Loop thread only.
   const AppDefinition& definition() const { return def_; }
+  // Hands `event` to the definition's run-event handler, if it has one.
+  void report_run_event(const RunEvent& event);
   WebKitWebView* web_view() const { return view_; }
   GtkWidget* toplevel() const { return window_; }
   // The tray icon while one is shown (tray.cpp).

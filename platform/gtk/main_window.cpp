@@ -136,11 +136,8 @@ class GtkMainWindow : public Window {
     g_signal_connect(win_, "realize", G_CALLBACK(skip_frame_sync), nullptr);
     if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
     view_ = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(frame_)));
-    zoom_change_ = std::make_shared<WindowZoomChange>(win_, frame_, view_, [app] {
-      if (app->definition().run_event_handler) {
-        app->definition().run_event_handler(app->shared_from_this(), RunEvent{RunEventKind::kScaleChangeCutShort, 0});
-      }
-    });
+    zoom_change_ = std::make_shared<WindowZoomChange>(
+        win_, frame_, view_, [app] { app->report_run_event(RunEvent{RunEventKind::kScaleChangeCutShort, 0}); });
     const double resolution = screen_resolution();
     zoom_ = zoom_for(resolution);
     webkit_web_view_set_zoom_level(view_, webkit_zoom_level(zoom_, resolution));
@@ -333,9 +330,8 @@ class GtkMainWindow : public Window {
 
   double screen_resolution() const { return gdk_screen_get_resolution(gtk_widget_get_screen(win_)); }
 
-  // The zoom for `resolution` on the window's monitor, bounded. WebKit's
-  // level is set to give it: WebKit multiplies the level by the resolution
-  // it reads itself, -1 included.
+  // The zoom for `resolution` on the window's monitor, bounded; WebKit's
+  // level is set to give it (webkit_zoom_level).
   double zoom_for(double resolution) const {
     return bounded_page_zoom(resolution, Extent{css_width_, css_height_}, monitor_extent(win_));
   }

@@ -37,7 +37,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   RunEvent ended{RunEventKind::kPageEnded, 0};
   ended.page_end_reason = reason_text(reason);
   ended.page_reloading = recovery->budget.take(std::chrono::steady_clock::now());
-  if (app->definition().run_event_handler) app->definition().run_event_handler(app->shared_from_this(), ended);
+  app->report_run_event(ended);
   if (ended.page_reloading) webkit_web_view_load_uri(view, recovery->url.c_str());
 }
 

@@ -46,7 +46,7 @@ WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKit
 }
 
 WindowZoomChange::~WindowZoomChange() {
-  for (gulong handler : {allocation_handler_}) g_signal_handler_disconnect(frame_, handler);
+  g_signal_handler_disconnect(frame_, allocation_handler_);
   for (gulong handler : {realize_handler_, map_handler_, unmap_handler_}) g_signal_handler_disconnect(toplevel_, handler);
   page_frame_filter(frame_, nullptr);
 }

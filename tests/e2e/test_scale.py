@@ -81,6 +81,13 @@ class Island:
     def window(self):
         return self.desktop.window_geometry(TITLE)
 
+    def wait_centred(self, what, size):
+        """Waits for the window at `size` (screen px), centred at the top of
+        the screen."""
+        place = ((self.desktop.width - size[0]) // 2, 0, *size)
+        harness.wait_until(lambda: self.window() == place, 30,
+                           lambda: f"{what}: the window at {place} (it is at {self.window()})")
+
     def wait_pill_on_screen(self, scale):
         """Waits until the screen shows the resting pill that the page
         reports: the row through its middle drawn across its width. A loaded

@@ -76,9 +76,7 @@ def test_a_change_that_meets_a_reload_ends_with_the_new_page(binary):
             assert CUT_SHORT not in session.log_text(), "the change waited for its time limit"
             up = [m for m in run.messages() if m.get("kind") == "up"][-1]
             print(f"the change landed {(landed['at'] - up['at']) / 1000:.2f} s after the new page's load")
-            place = ((desktop.width - 1080) // 2, 0, 1080, 660)
-            harness.wait_until(lambda: island.window() == place, 30,
-                               lambda: f"the window at {place} (it is at {island.window()})")
+            island.wait_centred("144 dpi after a reload", (1080, 660))
             island.check_pill("144 dpi after a reload", 1.5, None)
         finally:
             run.stop()
@@ -107,9 +105,7 @@ def test_a_change_while_the_window_manager_hides_the_island(binary):
             drawn = [span for _, span in pill_spans(watch.samples(), desktop.width) if span]
             assert not drawn, f"something was drawn over the desktop while the island was hidden: {drawn[:3]}"
             subprocess.run(wmctrl + ["off"], env=env, check=True)
-            place = ((desktop.width - size[0]) // 2, 0, *size)
-            harness.wait_until(lambda: island.window() == place, 30,
-                               lambda: f"the island back at {place} (it is at {island.window()})")
+            island.wait_centred("144 dpi announced while hidden", size)
             island.check_pill("144 dpi announced while hidden", 1.5, None)
         finally:
             run.stop()
