@@ -20,7 +20,9 @@ from xsettings import XSettings, font_dpi
 # (window.name outlives the reload), while the window waits behind its
 # picture; each document reports the "zarvel-zoom" event that ends a change,
 # whether it was itself marked as drawn during a change at any time, and
-# whether it is the reloaded one.
+# whether it is the reloaded one. The old document drops its mark first: it
+# draws frames until the reload commits, and a marked one would end the
+# change before the new document is drawn, which then never hears it.
 SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
 (() => {
   let marked = false;
@@ -29,6 +31,7 @@ SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
     marked = true;
     if (window.name !== 'reloaded') {
       window.name = 'reloaded';
+      document.documentElement.classList.remove('zarvel-zoom-change');
       location.reload();
     }
   };
