@@ -17,8 +17,8 @@ import sys
 import time
 
 import harness
-from row_watch import RowWatch, rgb
-from test_scale import Island, drawn_pixel, drawn_span, shot, start, xdotool
+from row_watch import RowWatch
+from test_scale import Island, drawn_ends, drawn_span, shot, start, xdotool
 from xsettings import XSettings, font_dpi, window_scale
 
 
@@ -90,8 +90,7 @@ def pill_spans(samples, width):
     seen = {}
     for _, row in samples:
         if row not in seen:
-            drawn = [x for x in range(width) if drawn_pixel(rgb(row, x))]
-            seen[row] = (drawn[0], drawn[-1]) if drawn else None
+            seen[row] = drawn_ends(row[:4 * width], 4, (2, 1, 0))  # four bytes a pixel, blue first
     return [(taken, seen[row]) for taken, row in samples]
 
 

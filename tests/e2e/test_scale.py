@@ -37,15 +37,19 @@ def drawn_box(shot_, area):
     """The box (left, top, right, bottom; right and bottom exclusive) of the
     drawn pixels within area (x, y, width, height), or None."""
     ax, ay, aw, ah = area
-    width, height, _ = shot_
+    width, height, pixels = shot_
+    x0, x1 = max(ax, 0), min(ax + aw, width)
+    if x0 >= x1:
+        return None
     left = top = right = bottom = None
     for y in range(max(ay, 0), min(ay + ah, height)):
-        for x in range(max(ax, 0), min(ax + aw, width)):
-            if drawn_pixel(harness.Desktop.pixel(shot_, x, y)):
-                left = x if left is None else min(left, x)
-                right = x + 1 if right is None else max(right, x + 1)
-                top = y if top is None else min(top, y)
-                bottom = y + 1 if bottom is None else max(bottom, y + 1)
+        ends = drawn_ends(pixels[(y * width + x0) * 3:(y * width + x1) * 3])
+        if ends is None:
+            continue
+        left = x0 + ends[0] if left is None else min(left, x0 + ends[0])
+        right = x0 + ends[1] + 1 if right is None else max(right, x0 + ends[1] + 1)
+        top = y if top is None else top
+        bottom = y + 1
     return None if left is None else (left, top, right, bottom)
 
 
@@ -66,10 +70,34 @@ def drawn_pixel(p):
     return any(abs(c - w) > DRAWN for c, w in zip(p, harness.WALLPAPER))
 
 
+# For each of red, green and blue: 1 for a value drawn_pixel counts as drawn.
+DRAWN_TABLES = [bytes(int(abs(c - w) > DRAWN) for c in range(256)) for w in harness.WALLPAPER]
+
+
+def drawn_mask(pixels, step=3, offsets=(0, 1, 2)):
+    """A byte for each pixel of `pixels` (`step` bytes each, red, green and
+    blue at `offsets`): 1 where drawn_pixel holds, else 0. Worked out a
+    channel at a time in C: pixel by pixel in Python, one screen took
+    seconds, a panel check several screens."""
+    count = len(pixels) // step
+    mask = 0
+    for offset, table in zip(offsets, DRAWN_TABLES):
+        mask |= int.from_bytes(pixels[offset::step][:count].translate(table), "big")
+    return mask.to_bytes(count, "big")
+
+
+def drawn_ends(pixels, step=3, offsets=(0, 1, 2)):
+    """The first and last drawn pixel of a run of `pixels` (as drawn_mask
+    reads them), or None."""
+    mask = drawn_mask(pixels, step, offsets)
+    first = mask.find(1)
+    return None if first < 0 else (first, mask.rfind(1))
+
+
 def drawn_span(shot_, y):
     """The leftmost and rightmost drawn pixel of row `y`, or None."""
-    xs = [x for x in range(shot_[0]) if drawn_pixel(harness.Desktop.pixel(shot_, x, y))]
-    return (xs[0], xs[-1]) if xs else None
+    width = shot_[0]
+    return drawn_ends(shot_[2][y * width * 3:(y + 1) * width * 3])
 
 
 class Island:
@@ -90,10 +118,14 @@ class Island:
 
     def wait_pill_on_screen(self, scale):
         """Waits until the screen shows the resting pill that the page
-        reports: the row through its middle drawn across its width. A loaded
-        machine can leave a card's last frame on the screen for seconds
-        after the page has come to rest, long enough to look settled."""
-        box = harness.wait_island_rest(self.run)
+        reports. A loaded machine can leave a card's last frame on the
+        screen for seconds after the page has come to rest, long enough to
+        look settled."""
+        self.wait_on_screen(harness.wait_island_rest(self.run), scale, "the resting pill")
+
+    def wait_on_screen(self, box, scale, what):
+        """Waits until the screen shows the island's `box` (a "box" report):
+        the row through its middle drawn across its width."""
         _, wy, _, _ = self.window()
         y = wy + round((box["top"] + box["bottom"]) / 2 * scale)
         want = (box["right"] - box["left"]) * scale
@@ -103,7 +135,7 @@ class Island:
             drawn[0] = drawn_span(self.desktop.screenshot(), y)
             return drawn[0] and abs(drawn[0][1] + 1 - drawn[0][0] - want) <= 2
 
-        harness.wait_until(shows, 60, lambda: f"the screen to show the resting pill, {want:.0f} px wide in row {y} "
+        harness.wait_until(shows, 60, lambda: f"the screen to show {what}, {want:.0f} px wide in row {y} "
                                               f"(drawn there: {drawn[0]})", interval=0.3)
 
     def resting_pill(self, scale):
@@ -146,8 +178,15 @@ class Island:
     def check_panel(self, what, scale, pill):
         """Hovering the pill opens the panel, drawn whole inside the window."""
         seen = len(harness.island_modes(self.run))
+        reports = len(self.run.messages())
         xdotool(self.desktop, "mousemove", (pill[0] + pill[2]) // 2, (pill[1] + pill[3]) // 2)
         harness.wait_island_mode(self.run, "expanded", seen)
+        # The panel's frames grow it for most of a second, and the screen may
+        # hold one of them still for longer than the settling below takes.
+        opened = harness.wait_until(
+            lambda: next((m for m in self.run.messages()[reports:] if m.get("kind") == "box"
+                          and m["mode"] == "expanded"), None), 30, f"{what}: the open panel's box report")
+        self.wait_on_screen(opened, scale, "the open panel")
         wx, wy, ww, wh = self.window()
         # The whole screen: a panel cut off at the window's edge shows as a
         # box that ends there.
