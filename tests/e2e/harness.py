@@ -12,6 +12,7 @@ script's messages to a report file, one JSON per line.
 Waits poll for a condition with a generous deadline; nothing sleeps for a
 fixed time.
 """
+import concurrent.futures
 import ctypes
 import json
 import os
@@ -528,6 +529,19 @@ def wait_island_rest(run):
         return next((m for m in messages[changes[-1]:] if m.get("kind") == "box"), None)
 
     return wait_until(resting, 60, "the island at rest")
+
+
+def side_by_side(checks):
+    """Runs every check (name: function of nothing) at once, each on a thread
+    of its own: a check that starts a desktop of its own waits on no other,
+    so the slowest sets the time rather than their sum. Returns {name:
+    result} once all have ended; raises then, naming each one that failed."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(len(checks), 1)) as pool:
+        running = {name: pool.submit(check) for name, check in checks.items()}
+    failed = [f"{name}: {future.exception()}" for name, future in running.items() if future.exception()]
+    if failed:
+        raise AssertionError("; ".join(failed))
+    return {name: future.result() for name, future in running.items()}
 
 
 def main(tests):

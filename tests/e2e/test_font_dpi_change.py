@@ -13,6 +13,7 @@ GDK_SCALE=2 and GDK_DPI_SCALE=0.5 from Xft.dpi 192 (a HiDPI desktop's usual
 setting); the window_scale desktops go 1 -> 2 -> 1 through the window scale.
 With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the open panel
 after each announcement are saved there."""
+import functools
 import sys
 import time
 
@@ -48,6 +49,7 @@ DESKTOPS = {
                                  steps=[scale_step(f) for f in (1, 2, 1)]),
 }
 DESKTOP = sys.argv[2] if len(sys.argv) > 2 else "plain"
+CHANGES = "the changes"
 
 
 def outline(shot_, rows):
@@ -105,17 +107,12 @@ def runs_of(spans, since):
     return [tuple(r) for r in runs]
 
 
-def test_the_island_follows_a_change_of_scale(binary):
-    """Announced while the program runs, up and down, a new scale gives the
-    window its new size around the same centre, and the pill is drawn as a
-    fresh start at that scale draws it, without being touched; while the
-    change lands, every frame shows the pill centred on the screen."""
-    kind = DESKTOPS[DESKTOP]
-    where = {"plain": "without a window manager", "openbox": "under openbox", "scale2": "at GDK_SCALE=2",
-             "window_scale_plain": "without a window manager", "window_scale_openbox": "under openbox"}[DESKTOP]
+def follow_changes(binary, kind, where):
+    """The program started at the first step's settings and each of the
+    others announced in turn, checked; its own resting outline at the start
+    and, for each announcement, (what, step's name, the resting outline)."""
     (first, first_settings, first_scale), steps = kind["steps"][0], kind["steps"][1:]
-    references = {name: fresh_outline(binary, settings, scale, kind) for name, settings, scale in steps
-                  if name != first}
+    outlines = []
     with harness.Desktop(*kind["screen"], window_manager=kind["window_manager"]) as desktop, \
             XSettings(desktop, first_settings) as settings:
         session = harness.Session(binary, desktop)
@@ -125,7 +122,7 @@ def test_the_island_follows_a_change_of_scale(binary):
             xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
             height = island.check_pill(f"{first}, {where}", first_scale, None)
             height = (height[3] - height[1]) / first_scale
-            references[first] = settled_outline(desktop, island, first_scale)  # this start's own, a fresh one
+            own = settled_outline(desktop, island, first_scale)
             middle = round(16 * first_scale)  # a row through the pill at every scale here
             for (before, _, _), (name, announced_settings, scale) in zip(kind["steps"], steps):
                 what = f"{before} -> {name}, {where}"
@@ -147,16 +144,36 @@ def test_the_island_follows_a_change_of_scale(binary):
                 assert not off, (f"{what}: frames without the pill centred (s after, drawn span): {off[:5]}; "
                                  f"the row's spans in turn: {runs_of(spans, announced)}; "
                                  f"the window is at {island.window()}")
-                drawn = settled_outline(desktop, island, scale)
-                rows = [y for y, (a, b) in enumerate(zip(drawn, references[name]))
-                        if abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1]
-                assert not rows, (f"{what}: the pill's outline differs from a fresh start's in rows {rows}: "
-                                  f"{[(drawn[y], references[name][y]) for y in rows[:4]]}")
+                outlines.append((what, name, settled_outline(desktop, island, scale)))
                 shot(desktop, what, "resting")
                 island.check_panel(what, scale, island.check_pill(what, scale, height))
+            return own, outlines
         finally:
             run.stop()
             session.cleanup()
+
+
+def test_the_island_follows_a_change_of_scale(binary):
+    """Announced while the program runs, up and down, a new scale gives the
+    window its new size around the same centre, and the pill is drawn as a
+    fresh start at that scale draws it, without being touched; while the
+    change lands, every frame shows the pill centred on the screen. The
+    fresh starts run beside the changes, each on a desktop of its own."""
+    kind = DESKTOPS[DESKTOP]
+    where = {"plain": "without a window manager", "openbox": "under openbox", "scale2": "at GDK_SCALE=2",
+             "window_scale_plain": "without a window manager", "window_scale_openbox": "under openbox"}[DESKTOP]
+    first, steps = kind["steps"][0][0], kind["steps"][1:]
+    checks = {name: functools.partial(fresh_outline, binary, settings, scale, kind) for name, settings, scale in steps
+              if name != first}
+    checks[CHANGES] = functools.partial(follow_changes, binary, kind, where)
+    references = harness.side_by_side(checks)
+    # The start's own outline stands for a fresh one at its settings.
+    references[first], outlines = references.pop(CHANGES)
+    for what, name, drawn in outlines:
+        rows = [y for y, (a, b) in enumerate(zip(drawn, references[name]))
+                if abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1]
+        assert not rows, (f"{what}: the pill's outline differs from a fresh start's in rows {rows}: "
+                          f"{[(drawn[y], references[name][y]) for y in rows[:4]]}")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ resolution announced while the program runs.)
 
 With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the open panel
 of each case are saved there."""
+import functools
 import os
 import subprocess
 import sys
@@ -161,8 +162,7 @@ class Island:
         assert abs(centre - (wx + ww / 2)) <= 1.5, f"{what}: the pill {pill} is not centred in the window at {wx}+{ww}"
         assert abs(centre - self.desktop.width / 2) <= 1.5, f"{what}: the pill {pill} is off the screen's centre"
         if reference_height:
-            want = reference_height * scale
-            assert abs((bottom - top) - want) <= 1.5, f"{what}: the pill {pill} is {bottom - top} px tall, not {want}"
+            check_height(what, pill, scale, reference_height)
         # The input area covers the pill, and reaches past it by its margins
         # (2 CSS px, 4 above) and a px of rounding, not further.
         slack = 4 * scale + 2
@@ -203,6 +203,21 @@ class Island:
         harness.wait_island_rest(self.run)
 
 
+def check_height(what, pill, scale, reference_height):
+    """The pill `scale` times `reference_height`, the height at 96 dpi."""
+    want = reference_height * scale
+    assert abs((pill[3] - pill[1]) - want) <= 1.5, f"{what}: the pill {pill} is {pill[3] - pill[1]} px tall, not {want}"
+
+
+def check_heights(pills):
+    """pills: [(what, pill's box, scale)], the first at 96 dpi's size, as
+    fresh starts side by side found them: each pill `scale` times as tall as
+    the first."""
+    _, reference, _ = pills[0]
+    for what, pill, scale in pills[1:]:
+        check_height(what, pill, scale, reference[3] - reference[1])
+
+
 def check_start(desktop, island, what, scale, reference_height):
     """A fresh start at `scale` physical px per CSS px: the window that size
     and inside the screen, the resting pill checked, the panel opened;
@@ -226,6 +241,20 @@ def start(desktop, session, extra_env=None):
     return run
 
 
+def started_at(binary, what, dpi, env, scale):
+    """A fresh start at `dpi` with `env`, checked; the resting pill's box."""
+    with harness.Desktop(font_dpi=dpi) as desktop:
+        session = harness.Session(binary, desktop)
+        run = start(desktop, session, env)
+        try:
+            assert all(m["width"] == 720 for m in run.messages() if m.get("kind") == "box"), \
+                f"{what}: the page is not 720 CSS px wide"
+            return check_start(desktop, Island(desktop, run), what, scale, None)
+        finally:
+            run.stop()
+            session.cleanup()
+
+
 def test_the_island_is_drawn_at_the_desktops_scale(binary):
     # (what, Xft.dpi, environment, physical px per CSS px)
     cases = [
@@ -234,19 +263,8 @@ def test_the_island_is_drawn_at_the_desktops_scale(binary):
         ("144 dpi", 144, {}, 1.5),
         ("GDK_SCALE=2 with GDK_DPI_SCALE=0.5", 96, {"GDK_SCALE": "2", "GDK_DPI_SCALE": "0.5"}, 1.0),
     ]
-    reference_height = None
-    for what, dpi, env, scale in cases:
-        with harness.Desktop(font_dpi=dpi) as desktop:
-            session = harness.Session(binary, desktop)
-            run = start(desktop, session, env)
-            try:
-                assert all(m["width"] == 720 for m in run.messages() if m.get("kind") == "box"), \
-                    f"{what}: the page is not 720 CSS px wide"
-                pill = check_start(desktop, Island(desktop, run), what, scale, reference_height)
-                reference_height = reference_height or pill[3] - pill[1]
-            finally:
-                run.stop()
-                session.cleanup()
+    pills = harness.side_by_side({case[0]: functools.partial(started_at, binary, *case) for case in cases})
+    check_heights([(what, pills[what], scale) for what, _, _, scale in cases])
 
 
 if __name__ == "__main__":
