@@ -14,6 +14,7 @@ fixed time.
 """
 import concurrent.futures
 import ctypes
+import functools
 import json
 import os
 import shutil
@@ -544,18 +545,28 @@ def side_by_side(checks):
     return {name: future.result() for name, future in running.items()}
 
 
-def main(tests):
-    """Runs each test function with the binary given as the first argument."""
+def main(tests, at_once=False):
+    """Runs each test function with the binary given as the first argument;
+    `at_once`: all side by side, for tests that each start a desktop of
+    their own."""
     if len(sys.argv) < 2:
         print("usage: test_x.py PATH/TO/zarvel-vurev", file=sys.stderr)
         return 2
-    failed = 0
-    for test in tests:
+
+    def outcome(test):
         start = time.monotonic()
         try:
             test(sys.argv[1])
-            print(f"PASS {test.__name__} ({time.monotonic() - start:.1f} s)")
+            return f"PASS {test.__name__} ({time.monotonic() - start:.1f} s)"
         except Exception as e:  # report every failure, then fail the run
-            failed += 1
-            print(f"FAIL {test.__name__}: {e}")
+            return f"FAIL {test.__name__}: {e}"
+
+    if at_once:
+        outcomes = side_by_side({test.__name__: functools.partial(outcome, test) for test in tests}).values()
+    else:
+        outcomes = map(outcome, tests)
+    failed = 0
+    for line in outcomes:
+        print(line, flush=True)
+        failed += line.startswith("FAIL")
     return 1 if failed else 0

@@ -130,4 +130,4 @@ def test_a_tooltip_showing_when_a_change_lands_is_taken_down(binary):
 if __name__ == "__main__":
     sys.exit(harness.main([test_a_change_that_meets_a_reload_ends_with_the_new_page,
                            test_a_change_while_the_window_manager_hides_the_island,
-                           test_a_tooltip_showing_when_a_change_lands_is_taken_down]))
+                           test_a_tooltip_showing_when_a_change_lands_is_taken_down], at_once=True))
