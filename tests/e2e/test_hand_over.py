@@ -83,10 +83,13 @@ def wallpaper_spans(samples, since, width):
     pill showed."""
     centre = width // 2
     spans, current, seen = [], None, False
+    walls = {}  # a start's thousands of samples hold a handful of rows
     for taken, row in samples:
         if taken < since:
             continue
-        wall = [i - centre for i in range(width) if shows_wallpaper(rgb(row, i))]
+        if row not in walls:
+            walls[row] = [i - centre for i in range(width) if shows_wallpaper(rgb(row, i))]
+        wall = walls[row]
         if not wall:
             seen = True
             if current:
