@@ -49,7 +49,7 @@ DESKTOPS = {
                                  steps=[scale_step(f) for f in (1, 2, 1)]),
 }
 DESKTOP = sys.argv[2] if len(sys.argv) > 2 else "plain"
-CHANGES = "the changes"
+FRESH, CHANGES = "the fresh starts", "the changes"
 
 
 def outline(shot_, rows):
@@ -163,12 +163,14 @@ def test_the_island_follows_a_change_of_scale(binary):
     where = {"plain": "without a window manager", "openbox": "under openbox", "scale2": "at GDK_SCALE=2",
              "window_scale_plain": "without a window manager", "window_scale_openbox": "under openbox"}[DESKTOP]
     first, steps = kind["steps"][0][0], kind["steps"][1:]
-    checks = {name: functools.partial(fresh_outline, binary, settings, scale, kind) for name, settings, scale in steps
-              if name != first}
-    checks[CHANGES] = functools.partial(follow_changes, binary, kind, where)
-    references = harness.side_by_side(checks)
+    # The fresh starts one after another: two programs at a time at most.
+    found = harness.side_by_side({
+        FRESH: lambda: {name: fresh_outline(binary, settings, scale, kind) for name, settings, scale in steps
+                        if name != first},
+        CHANGES: functools.partial(follow_changes, binary, kind, where)})
+    references = found[FRESH]
     # The start's own outline stands for a fresh one at its settings.
-    references[first], outlines = references.pop(CHANGES)
+    references[first], outlines = found[CHANGES]
     for what, name, drawn in outlines:
         rows = [y for y, (a, b) in enumerate(zip(drawn, references[name]))
                 if abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1]
