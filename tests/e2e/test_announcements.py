@@ -26,9 +26,13 @@ X.XGetSelectionOwner.restype = ctypes.c_ulong
 X.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 SCALE = "Gdk/WindowScalingFactor"
-# The 720x440 page at its smallest zoom (half) is held by this screen up to
-# window scale 4.
-SCREEN = (1920, 1080)
+
+
+def screen_for(scale):
+    """The smallest of the usual screens that holds the 720x440 window at
+    `scale`: each screenshot is read pixel by pixel. Both hold the page at
+    its smallest zoom (360x220) up to window scale 3 at least."""
+    return (1280, 800) if scale == 1 else (1920, 1080)
 
 
 def setting(kind, name, value):
@@ -90,7 +94,7 @@ CASES = [
 def check_case(binary, case):
     what, settings, scale, written, refused, announced_again = case
     written = written() if callable(written) else written
-    with harness.Desktop(*SCREEN) as desktop, XSettings(desktop, settings) as daemon:
+    with harness.Desktop(*screen_for(scale)) as desktop, XSettings(desktop, settings) as daemon:
         session = harness.Session(binary, desktop)
         run = start(desktop, session)
         try:
