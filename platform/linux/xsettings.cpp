@@ -86,7 +86,8 @@ Result<std::optional<int32_t>> xsettings_integer(std::span<const uint8_t> proper
     names.push_back(*name);
   }
   // GDK refuses the whole property on a name it knows given twice, whatever
-  // the type; the names desktops announce are the ones it knows.
+  // the type, and lets one it does not know pass twice. Its list is its
+  // own; the names desktops announce are on it, so any name counts here.
   std::sort(names.begin(), names.end());
   if (std::adjacent_find(names.begin(), names.end()) != names.end()) return std::optional<int32_t>();
   return found;
