@@ -159,7 +159,10 @@ struct DragDropEvent {
 // kScaleChangeCutShort: the island's window took a new scale, and the page
 // drew nothing at it before the change's time was up; the window shows
 // whatever the page draws from then on.
-enum class RunEventKind { kReady, kExitRequested, kExit, kPageEnded, kScaleChangeCutShort };
+// kSettingsRefused: the desktop announced settings the window cannot take
+// (a window scale it cannot be drawn at, a property GDK would misread);
+// they were kept from GDK and the window keeps its scale.
+enum class RunEventKind { kReady, kExitRequested, kExit, kPageEnded, kScaleChangeCutShort, kSettingsRefused };
 
 struct RunEvent {
   RunEventKind kind = RunEventKind::kReady;
@@ -167,6 +170,8 @@ struct RunEvent {
   // kPageEnded only: why the process ended, and whether the page reloads.
   std::string page_end_reason;
   bool page_reloading = false;
+  // kSettingsRefused only: what was refused, and why.
+  std::string refused_settings;
 };
 
 // ---- Application handle ------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_change.h"
 #include "platform/linux/shared_session_bus.h"
+#include "platform/linux/start_window_scale.h"
 #include "platform/page_scripts.h"
 
 namespace zarvel {
@@ -302,6 +303,25 @@ void GtkApp::run() {
   _exit(exit_code_);
 }
 
+namespace {
+
+// GDK applies the desktop's window scale as it opens the display, before
+// the window's filter can keep one from it: an unusable one is found first
+// and the scale fixed at 1 for the run, as GDK_SCALE fixes it (inherited by
+// what the program starts, which the same scale would end). Returns why.
+std::optional<std::string> fix_unusable_start_scale(const AppDefinition& definition) {
+  if (g_getenv("GDK_SCALE")) return std::nullopt;  // GDK applies no announced scale
+  for (const WindowDefinition& w : definition.windows) {
+    if (w.label != "main" || !w.create_at_start) continue;
+    std::optional<std::string> unusable = unusable_start_window_scale(Extent{w.width, w.height});
+    if (unusable) g_setenv("GDK_SCALE", "1", TRUE);
+    return unusable;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Application>> build_application(AppDefinition definition) {
   // The overlay needs X11 requests (position, keep-above, input shape); on a
   // Wayland session it runs through XWayland.
@@ -324,6 +344,7 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // stay within about 2 ms. Read by each process's script engine when it
   // starts; a value the user set wins.
   g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  const std::optional<std::string> unusable_scale = fix_unusable_start_scale(definition);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};
@@ -332,6 +353,11 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // made by them, it would end the process when the session bus goes away.
   hold_shared_session_bus();
   auto app = std::make_shared<GtkApp>(std::move(definition));
+  if (unusable_scale) {
+    RunEvent refused{RunEventKind::kSettingsRefused};
+    refused.refused_settings = *unusable_scale;
+    app->report_run_event(refused);
+  }
   return std::unique_ptr<Application>(new GtkApplicationRunner(std::move(app)));
 }
 

@@ -152,7 +152,12 @@ class GtkMainWindow : public Window {
     screen_handlers_ = {g_signal_connect(screen, "notify::resolution", G_CALLBACK(on_notify), this),
                         g_signal_connect(screen, "monitors-changed", G_CALLBACK(on_monitors_changed), this)};
     scale_handler_ = g_signal_connect(win_, "notify::scale-factor", G_CALLBACK(on_notify), this);
-    scale_announcements_ = hold_scale_announcements(win_, zoom_change_);
+    scale_announcements_ = hold_scale_announcements(win_, zoom_change_, Extent{css_width_, css_height_},
+                                                    [app](const std::string& refused) {
+                                                      RunEvent event{RunEventKind::kSettingsRefused};
+                                                      event.refused_settings = refused;
+                                                      app->report_run_event(event);
+                                                    });
   }
 
   ~GtkMainWindow() override {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/settings_readable.h"
 #include "platform/reload_budget.h"
 
 namespace zarvel {
@@ -38,7 +39,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   ended.page_end_reason = reason_text(reason);
   ended.page_reloading = recovery->budget.take(std::chrono::steady_clock::now());
   app->report_run_event(ended);
-  if (ended.page_reloading) webkit_web_view_load_uri(view, recovery->url.c_str());
+  if (ended.page_reloading) {
+    when_settings_readable(gtk_widget_get_display(GTK_WIDGET(view)),
+                           [view, url = recovery->url] { webkit_web_view_load_uri(view, url.c_str()); });
+  }
 }
 
 void free_recovery(gpointer data, GClosure*) { delete static_cast<PageRecovery*>(data); }

@@ -4,7 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/linux/announced_window_scale.h"
 #include "platform/linux/xsettings.h"
+#include "platform/linux/xsettings_property.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -15,12 +17,12 @@ namespace {
 
 class ScaleAnnouncements : public std::enable_shared_from_this<ScaleAnnouncements> {
  public:
-  ScaleAnnouncements(GtkWidget* toplevel, std::weak_ptr<WindowZoomChange> change)
-      : toplevel_(toplevel), change_(std::move(change)) {
+  ScaleAnnouncements(GtkWidget* toplevel, std::weak_ptr<WindowZoomChange> change, Extent page,
+                     std::function<void(const std::string&)> refused)
+      : toplevel_(toplevel), change_(std::move(change)), page_(page), refused_(std::move(refused)) {
     Display* display = GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(toplevel_));
     settings_atom_ = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
-    const char* fixed = g_getenv("GDK_SCALE");
-    fixed_scale_ = fixed && *fixed;
+    fixed_scale_ = g_getenv("GDK_SCALE") != nullptr;
     gdk_window_add_filter(nullptr, filter, this);
   }
 
@@ -37,11 +39,18 @@ class ScaleAnnouncements : public std::enable_shared_from_this<ScaleAnnouncement
     auto* self = static_cast<ScaleAnnouncements*>(data);
     const XEvent* event = static_cast<const XEvent*>(native);
     if (event->type != PropertyNotify || event->xproperty.atom != self->settings_atom_) return GDK_FILTER_CONTINUE;
-    if (self->passing_ > 0) {  // one given back
-      --self->passing_;
-      return GDK_FILTER_CONTINUE;
+    const bool given_back = self->passing_ > 0;
+    if (given_back) --self->passing_;
+    const Result<std::optional<int>> scale = self->announced_scale(event->xproperty.window);
+    if (!scale.ok()) {
+      // A held one read again finds what a later announcement wrote, which
+      // that one reports.
+      if (!given_back && self->refused_) self->refused_(scale.error());
+      self->fix_scale_of_what_starts();
+      return GDK_FILTER_REMOVE;
     }
-    if (self->held_.empty() && !self->announces_new_scale(event->xproperty.window)) return GDK_FILTER_CONTINUE;
+    if (given_back) return GDK_FILTER_CONTINUE;
+    if (self->held_.empty() && !self->is_new(scale.value())) return GDK_FILTER_CONTINUE;
     const bool first = self->held_.empty();
     self->held_.push_back(*event);
     if (first) {
@@ -56,28 +65,48 @@ class ScaleAnnouncements : public std::enable_shared_from_this<ScaleAnnouncement
     return GDK_FILTER_REMOVE;
   }
 
-  // Whether the settings now on `manager` name another window scale than
-  // the window's. Read before GDK reads them, in the same way.
-  bool announces_new_scale(::Window manager) const {
-    GdkWindow* gw = gtk_widget_get_window(toplevel_);
-    if (fixed_scale_ || !gw) return false;
+  // The window scale GDK will take from the settings now on `manager`
+  // (none: it keeps its own), or why they must be kept from it.
+  Result<std::optional<int>> announced_scale(::Window manager) const {
     GdkDisplay* gdk = gtk_widget_get_display(toplevel_);
-    Display* display = GDK_DISPLAY_XDISPLAY(gdk);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     gdk_x11_display_error_trap_push(gdk);
-    const int read = XGetWindowProperty(display, manager, settings_atom_, 0, 0x7fffffff / 4, False, settings_atom_,
-                                        &type, &format, &count, &after, &data);
-    const bool failed = gdk_x11_display_error_trap_pop(gdk) != 0 || read != Success;
-    std::optional<std::map<std::string, int32_t>> integers;
-    if (!failed && data && format == 8) integers = xsettings_integers(std::span<const uint8_t>(data, count));
-    if (data) XFree(data);
-    if (!integers) return false;
-    const auto named = integers->find("Gdk/WindowScalingFactor");
-    const int scale = named == integers->end() || named->second < 1 ? 1 : named->second;
-    return scale != gdk_window_get_scale_factor(gw);
+    Result<std::vector<uint8_t>> property = read_xsettings_property(GDK_DISPLAY_XDISPLAY(gdk), manager);
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    if (!property.ok()) return Error{property.error()};
+    if (fixed_scale_) {
+      Status readable = xsettings_integer(property.value(), "Gdk/WindowScalingFactor").status();
+      if (!readable.ok()) return Error{readable.error()};
+      return std::optional<int>();
+    }
+    return announced_window_scale(property.value(), largest_window_scale(page_, monitors()));
+  }
+
+  // The page's web processes run GDK on the same display and read the same
+  // announcement: one ends on a scale below 1, and its replacement would
+  // end likewise as it starts while the scale stands. From the first
+  // refusal on, what the program starts takes no scale from the desktop;
+  // the page is drawn at the window's scale whatever theirs is.
+  void fix_scale_of_what_starts() {
+    if (!g_getenv("GDK_SCALE")) g_setenv("GDK_SCALE", "1", TRUE);
+  }
+
+  // Each monitor's size in device px.
+  std::vector<Extent> monitors() const {
+    GdkDisplay* display = gtk_widget_get_display(toplevel_);
+    std::vector<Extent> out;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      GdkRectangle geometry;
+      gdk_monitor_get_geometry(monitor, &geometry);
+      const int scale = gdk_monitor_get_scale_factor(monitor);
+      out.push_back(Extent{double(geometry.width) * scale, double(geometry.height) * scale});
+    }
+    return out;
+  }
+
+  bool is_new(std::optional<int> scale) const {
+    GdkWindow* gw = gtk_widget_get_window(toplevel_);
+    return scale && gw && *scale != gdk_window_get_scale_factor(gw);
   }
 
   // Gives the held announcements back to GDK's queue, in their order (each
@@ -92,6 +121,8 @@ class ScaleAnnouncements : public std::enable_shared_from_this<ScaleAnnouncement
 
   GtkWidget* toplevel_;
   std::weak_ptr<WindowZoomChange> change_;
+  const Extent page_;
+  std::function<void(const std::string&)> refused_;
   Atom settings_atom_ = None;
   bool fixed_scale_ = false;
   std::vector<XEvent> held_;
@@ -100,8 +131,9 @@ class ScaleAnnouncements : public std::enable_shared_from_this<ScaleAnnouncement
 
 }  // namespace
 
-std::shared_ptr<void> hold_scale_announcements(GtkWidget* toplevel, const std::shared_ptr<WindowZoomChange>& change) {
-  return std::make_shared<ScaleAnnouncements>(toplevel, change);
+std::shared_ptr<void> hold_scale_announcements(GtkWidget* toplevel, const std::shared_ptr<WindowZoomChange>& change,
+                                               Extent page, std::function<void(const std::string&)> refused) {
+  return std::make_shared<ScaleAnnouncements>(toplevel, change, page, std::move(refused));
 }
 
 }  // namespace zarvel

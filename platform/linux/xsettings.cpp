@@ -1,5 +1,10 @@
 #include "platform/linux/xsettings.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace zarvel {
 namespace {
 
@@ -11,7 +16,7 @@ class Reader {
  public:
   Reader(std::span<const uint8_t> data, bool big_endian) : data_(data), big_endian_(big_endian) {}
 
-  bool skip(size_t n) {
+  bool skip(uint64_t n) {
     if (data_.size() - at_ < n) return false;
     at_ += n;
     return true;
@@ -26,11 +31,12 @@ class Reader {
     at_ += bytes;
     return value;
   }
-  std::optional<std::string> text(size_t length) {
+  // A view of the next `length` bytes, cut at a NUL as GDK cuts a name.
+  std::optional<std::string_view> name(size_t length) {
     if (data_.size() - at_ < length) return std::nullopt;
-    std::string out(reinterpret_cast<const char*>(data_.data() + at_), length);
+    const char* start = reinterpret_cast<const char*>(data_.data() + at_);
     at_ += length;
-    return out;
+    return std::string_view(start, strnlen(start, length));
   }
 
  private:
@@ -39,42 +45,52 @@ class Reader {
   size_t at_ = 0;
 };
 
-size_t padding(size_t length) { return (4 - length % 4) % 4; }
+uint64_t padded(uint64_t length) { return (length + 3) / 4 * 4; }
 
 }  // namespace
 
-std::optional<std::map<std::string, int32_t>> xsettings_integers(std::span<const uint8_t> property) {
-  if (property.empty() || property[0] > 1) return std::nullopt;
+Result<std::optional<int32_t>> xsettings_integer(std::span<const uint8_t> property, std::string_view wanted) {
+  const Error cut_short{"the property is cut short"};
+  if (property.empty()) return cut_short;
+  if (property[0] > 1) return Error{"the property names no byte order (" + std::to_string(property[0]) + ")"};
   Reader in(property, property[0] == 1);  // 0: least significant byte first
   std::optional<uint32_t> count;
-  if (!in.skip(4) || !in.card(4) || !(count = in.card(4))) return std::nullopt;
-  std::map<std::string, int32_t> integers;
+  if (!in.skip(4) || !in.card(4) || !(count = in.card(4))) return cut_short;
+  std::optional<int32_t> found;
+  // Views into `property`: the names are only compared, never kept.
+  std::vector<std::string_view> names;
   for (uint32_t i = 0; i < *count; ++i) {
     const std::optional<uint32_t> type = in.card(1);
     std::optional<uint32_t> name_length;
-    if (!type || !in.skip(1) || !(name_length = in.card(2))) return std::nullopt;
-    const std::optional<std::string> name = in.text(*name_length);
-    if (!name || !in.skip(padding(*name_length)) || !in.card(4)) return std::nullopt;
+    if (!type || !in.skip(1) || !(name_length = in.card(2))) return cut_short;
+    const std::optional<std::string_view> name = in.name(*name_length);
+    if (!name || !in.skip(padded(*name_length) - *name_length) || !in.card(4)) return cut_short;
     switch (*type) {
       case kInteger: {
         const std::optional<uint32_t> value = in.card(4);
-        if (!value) return std::nullopt;
-        integers[*name] = static_cast<int32_t>(*value);
+        if (!value) return cut_short;
+        if (*name == wanted) found = static_cast<int32_t>(*value);
         break;
       }
       case kString: {
         const std::optional<uint32_t> length = in.card(4);
-        if (!length || !in.skip(*length) || !in.skip(padding(*length))) return std::nullopt;
+        if (!length || !in.skip(padded(*length))) return cut_short;
         break;
       }
       case kColour:
-        if (!in.skip(8)) return std::nullopt;
+        if (!in.skip(8)) return cut_short;
         break;
       default:
-        return std::nullopt;
+        return Error{"a setting of unknown type " + std::to_string(*type)};
     }
+    names.push_back(*name);
   }
-  return integers;
+  // GDK refuses the whole property on a name it knows given twice, whatever
+  // the type, and lets one it does not know pass twice. Its list is its
+  // own; the names desktops announce are on it, so any name counts here.
+  std::sort(names.begin(), names.end());
+  if (std::adjacent_find(names.begin(), names.end()) != names.end()) return std::optional<int32_t>();
+  return found;
 }
 
 }  // namespace zarvel

@@ -1,22 +1,29 @@
 // The settings a desktop announces over XSETTINGS: the manager window's
 // _XSETTINGS_SETTINGS property, read as its format lays it out (a byte
-// order, a serial, then each setting's type, name, serial and value).
+// order, a serial, then each setting's type, name, serial and value), and
+// as GDK reads it, so that the answer is what GDK will make of it.
 //
 // Pure.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
-#include <string>
+#include <string_view>
+
+#include "platform/result.h"
 
 namespace zarvel {
 
-// The integer settings of a _XSETTINGS_SETTINGS property, by name (such as
-// "Gdk/WindowScalingFactor" or "Xft/DPI", the latter in 1024ths of a dot
-// per inch); strings and colours are stepped over. None where the
-// property is cut short or not of that format.
-std::optional<std::map<std::string, int32_t>> xsettings_integers(std::span<const uint8_t> property);
+// The integer setting `name` (such as "Gdk/WindowScalingFactor", or
+// "Xft/DPI" in 1024ths of a dot per inch) as GDK takes it from `property`.
+// None where GDK keeps what it had: the property names no integer by that
+// name, or names some setting twice (GDK then takes none of it). Names are
+// compared up to a NUL byte, where GDK cuts them.
+//
+// An Error, saying why, where GDK cannot read the property safely: cut
+// short, of no byte order, or holding a setting of a type it does not know
+// (GDK goes on without that setting's value, misreading all that follows).
+Result<std::optional<int32_t>> xsettings_integer(std::span<const uint8_t> property, std::string_view name);
 
 }  // namespace zarvel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zarvel {
@@ -10,7 +11,7 @@ namespace {
 // A property as a settings daemon writes it, in either byte order.
 class Property {
  public:
-  explicit Property(bool big_endian) : big_(big_endian) {
+  explicit Property(bool big_endian = false) : big_(big_endian) {
     bytes_ = {uint8_t(big_endian ? 1 : 0), 0, 0, 0};
     card(7, 4);  // serial
     card(0, 4);  // the count, set as settings are added
@@ -30,6 +31,12 @@ class Property {
   Property& colour(const std::string& name) {
     head(2, name);
     bytes_.resize(bytes_.size() + 8, 0xff);
+    return counted();
+  }
+  // A setting of a type no reader knows, with four bytes of value.
+  Property& unknown(uint8_t type, const std::string& name) {
+    head(type, name);
+    card(0, 4);
     return counted();
   }
   std::vector<uint8_t> bytes() const { return bytes_; }
@@ -60,37 +67,55 @@ class Property {
   std::vector<uint8_t> bytes_;
 };
 
-TEST(XSettings, reads_the_integers_between_strings_and_colours_in_either_byte_order) {
-  for (bool big : {false, true}) {
-    Property p(big);
-    p.string("Net/ThemeName", "Adwaita")
-        .integer("Gdk/WindowScalingFactor", 2)
-        .colour("Gtk/Colour")
-        .integer("Xft/DPI", -1)
-        .integer("Gdk/UnscaledDPI", 96 * 1024);
-    const auto read = xsettings_integers(p.bytes());
-    ASSERT_TRUE(read) << big;
-    EXPECT_EQ(*read, (std::map<std::string, int32_t>{
-                         {"Gdk/WindowScalingFactor", 2}, {"Xft/DPI", -1}, {"Gdk/UnscaledDPI", 98304}}))
-        << big;
+const std::string kScale = "Gdk/WindowScalingFactor";
+
+// What GDK takes for the window scale from each property: a value, or
+// none where it keeps the scale it had.
+TEST(XSettings, reads_the_scale_as_gdk_takes_it) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    Property property;
+    std::optional<int32_t> scale;
+  };
+  const Case cases[] = {
+      {"between strings and colours", Property().string("Net/ThemeName", "Adwaita").integer(kScale, 2).colour("C"),
+       2},
+      {"most significant byte first", Property(true).integer("Xft/DPI", 98304).integer(kScale, 3), 3},
+      {"a negative value", Property().integer(kScale, -1), -1},
+      {"no settings at all", Property(true), std::nullopt},
+      {"no scale among the settings", Property().integer("Xft/DPI", 196608), std::nullopt},
+      {"the scale as a string", Property().string(kScale, "2"), std::nullopt},
+      {"the scale named twice", Property().integer(kScale, 2).integer(kScale, 2), std::nullopt},
+      {"another name given twice", Property().integer(kScale, 2).integer("Xft/DPI", 1).integer("Xft/DPI", 1),
+       std::nullopt},
+      {"a name cut at a NUL", Property().integer(kScale + "\0tail"s, 2), 2},
+      {"a NUL inside the name", Property().integer("Gdk/Window\0ScalingFactor"s, 2), std::nullopt},
+      {"two names the same up to a NUL", Property().integer(kScale, 2).integer(kScale + "\0b"s, 3), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto read = xsettings_integer(c.property.bytes(), kScale);
+    ASSERT_TRUE(read.ok()) << c.what << ": " << read.error();
+    EXPECT_EQ(read.value(), c.scale) << c.what;
   }
 }
 
-TEST(XSettings, a_property_cut_short_or_of_another_format_is_none) {
-  Property p(false);
-  p.integer("Gdk/WindowScalingFactor", 2).string("Net/IconThemeName", "hicolor");
+TEST(XSettings, a_property_gdk_would_misread_is_an_error) {
+  Property p;
+  p.integer(kScale, 2).string("Net/IconThemeName", "hicolor");
   const std::vector<uint8_t> whole = p.bytes();
   for (size_t length = 0; length < whole.size(); ++length) {
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
-    EXPECT_FALSE(xsettings_integers(cut)) << "cut at " << length;
+    const auto read = xsettings_integer(cut, kScale);
+    ASSERT_FALSE(read.ok()) << "cut at " << length;
+    EXPECT_EQ(read.error(), "the property is cut short") << length;
   }
   std::vector<uint8_t> other = whole;
-  other[0] = 2;  // no such byte order
-  EXPECT_FALSE(xsettings_integers(other));
-  std::vector<uint8_t> unknown_type = whole;
-  unknown_type[12] = 9;
-  EXPECT_FALSE(xsettings_integers(unknown_type));
-  EXPECT_TRUE(xsettings_integers(Property(true).bytes()));  // no settings at all
+  other[0] = 2;
+  EXPECT_EQ(xsettings_integer(other, kScale).error(), "the property names no byte order (2)");
+  const auto unknown = xsettings_integer(Property().unknown(7, "Gtk/Other").integer(kScale, 2).bytes(), kScale);
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error(), "a setting of unknown type 7");
 }
 
 }  // namespace

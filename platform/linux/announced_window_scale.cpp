@@ -1,0 +1,33 @@
+#include "platform/linux/announced_window_scale.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/linux/xsettings.h"
+
+namespace zarvel {
+
+int largest_window_scale(Extent page, std::span<const Extent> monitors) {
+  const double width = window_length(page.width, kSmallestPageZoom);
+  const double height = window_length(page.height, kSmallestPageZoom);
+  int largest = 1;
+  if (width <= 0 || height <= 0) return largest;
+  for (const Extent& m : monitors) {
+    largest = std::max(largest, static_cast<int>(std::min(m.width / width, m.height / height)));
+  }
+  return largest;
+}
+
+Result<std::optional<int>> announced_window_scale(std::span<const uint8_t> property, int largest) {
+  Result<std::optional<int32_t>> scale = xsettings_integer(property, "Gdk/WindowScalingFactor");
+  if (!scale.ok() || !scale.value()) return scale;
+  const int32_t value = *scale.value();
+  if (value < 1) return Error{"window scale " + std::to_string(value) + " is below 1"};
+  if (value > largest) {
+    return Error{"window scale " + std::to_string(value) + " is one at which no monitor holds the window (at most " +
+                 std::to_string(largest) + ")"};
+  }
+  return scale;
+}
+
+}  // namespace zarvel
