@@ -87,6 +87,9 @@ void WindowZoomChange::begin(int width, int height) {
   if (step_ == Step::kMoved || step_ == Step::kAllocated) step_ = Step::kCovered;
   const unsigned change = ++change_;
   watch_frames(change);
+  // WebKit has the new zoom, and the view the new window scale, once the
+  // handlers of the signal that began the change have run.
+  later(0, change, &WindowZoomChange::mark_frames);
   later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
   if (step_ == Step::kPicture) later(0, change, &WindowZoomChange::cover);
 }
@@ -155,6 +158,10 @@ void WindowZoomChange::take_tooltip_down() {
   gtk_widget_set_has_tooltip(view, FALSE);
   gtk_widget_trigger_tooltip_query(view);
   tooltip_taken_down_ = true;
+}
+
+void WindowZoomChange::mark_frames(unsigned change) {
+  if (change == change_ && step_ != Step::kIdle) mark_page_zoom_change_frames(view_);
 }
 
 void WindowZoomChange::watch_frames(unsigned change) {

@@ -76,6 +76,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
 
   bool on_screen() const;
   void note_centre();
+  void mark_frames(unsigned change);
   void start();
   void watch_frames(unsigned change);
   void take_tooltip_down();
