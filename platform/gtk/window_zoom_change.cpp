@@ -214,11 +214,15 @@ bool WindowZoomChange::shows_frame(unsigned change, uint32_t corner) {
 void WindowZoomChange::move(unsigned change) {
   if (change != change_ || step_ != Step::kCovered || !target_) return;
   request(*target_);
-  // A zoom so close to the last that the window keeps its size in px
-  // brings no new allocation to wait for.
+  // A zoom so close to the last that the window keeps its size in px (or
+  // a new window scale) brings no new allocation to wait for, and the
+  // view's last frame may be the page drawn at it already, one that only
+  // let the window move: a page at rest draws no other. It is looked at
+  // again.
   const bool allocated = gtk_widget_get_allocated_width(frame_) == target_->width &&
                          gtk_widget_get_allocated_height(frame_) == target_->height;
   step_ = allocated ? Step::kAllocated : Step::kMoved;
+  if (allocated) gtk_widget_queue_draw(frame_);
 }
 
 void WindowZoomChange::request(const WindowPlace& place) {
