@@ -10,18 +10,26 @@ constexpr const char* kWorld = "zarvel-zoom-change";
 
 // A user style, above the page's own, even its !important. The mark is
 // magenta at an alpha of 5/255: nothing to see on any desktop, and nothing
-// the page draws in that corner, which lies beyond the open panel.
+// the page draws in that corner, which lies beyond the open panel. It is 2
+// CSS px square so that it covers a whole device px down to the smallest
+// zoom, half size: 1 px was drawn as half a px there, too faint to be told.
 constexpr const char* kStyle =
     "html.zarvel-zoom-change *, html.zarvel-zoom-change *::before, html.zarvel-zoom-change *::after "
     "{ transition: none !important; }\n"
-    "html.zarvel-zoom-change::after { content: ''; position: fixed; right: 0; bottom: 0; width: 1px; height: 1px; "
+    "html.zarvel-zoom-mark::after { content: ''; position: fixed; right: 0; bottom: 0; width: 2px; height: 2px; "
     "background: rgba(255, 0, 255, 0.02); pointer-events: none; z-index: 2147483647; }";
 
-constexpr const char* kBegin = "document.documentElement.classList.add('zarvel-zoom-change');";
+// A change during a change drops the mark until WebKit has the newer zoom.
+constexpr const char* kBegin =
+    "document.documentElement.classList.add('zarvel-zoom-change');"
+    "document.documentElement.classList.remove('zarvel-zoom-mark');";
+constexpr const char* kMark = "document.documentElement.classList.add('zarvel-zoom-mark');";
+// A document loaded during a change is laid out at the zoom WebKit has then.
+constexpr const char* kBeginLoaded = "document.documentElement.classList.add('zarvel-zoom-change', 'zarvel-zoom-mark');";
 // The page's own scripts hear that the zoom has changed: text measured at
 // the old zoom (or at a degenerate one on the way) must be measured again.
 constexpr const char* kEnd =
-    "document.documentElement.classList.remove('zarvel-zoom-change');"
+    "document.documentElement.classList.remove('zarvel-zoom-change', 'zarvel-zoom-mark');"
     "window.dispatchEvent(new Event('zarvel-zoom'));";
 
 // The script that marks a document loaded while a change lasts (the page
@@ -41,7 +49,7 @@ void set_marking_new_documents(WebKitWebView* view, bool on) {
     webkit_user_content_manager_remove_script(content, script);
     g_object_set_data(G_OBJECT(view), kScriptKey, nullptr);
   } else if (!script && on) {
-    script = webkit_user_script_new_for_world(kBegin, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    script = webkit_user_script_new_for_world(kBeginLoaded, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     g_object_set_data_full(G_OBJECT(view), kScriptKey, script,
@@ -62,6 +70,8 @@ void begin_page_zoom_change(WebKitWebView* view) {
   set_marking_new_documents(view, true);
   run(view, kBegin);
 }
+
+void mark_page_zoom_change_frames(WebKitWebView* view) { run(view, kMark); }
 
 void end_page_zoom_change(WebKitWebView* view) {
   set_marking_new_documents(view, false);

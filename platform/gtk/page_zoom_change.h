@@ -7,10 +7,10 @@
 // the desktop announces the new resolution (WebKit follows it only once
 // GTK's settings do, after) until the change has landed.
 //
-// And the page marks the frames it draws meanwhile with a faint pixel at
-// its viewport's bottom right corner: a frame that the web view draws with
-// the mark in the view's own corner was laid out at the view's size, after
-// the new zoom. The view goes on drawing its last frame, at its top left,
+// And the page marks the frames it draws once WebKit has the new zoom with
+// a faint pixel at its viewport's bottom right corner: a frame that the web
+// view draws with the mark in the view's own corner was laid out at the
+// view's size, after the new zoom. The view goes on drawing its last frame, at its top left,
 // for some time after it has been resized, and the page's own frame clock
 // says nothing of what the view has shown.
 //
@@ -26,10 +26,15 @@ namespace zarvel {
 // Once, before the page is loaded: the style of a page following a zoom.
 void prepare_page_zoom_changes(WebKitWebView* view);
 
-// The page holds its transitions and marks its frames, and so does any
-// document loaded before the change ends. Called before WebKit hands the
-// page its new zoom.
+// The page holds its transitions and stops marking its frames, and any
+// document loaded before the change ends holds them and marks its frames.
+// Called before WebKit hands the page its new zoom.
 void begin_page_zoom_change(WebKitWebView* view);
+// The page marks its frames: called once WebKit has handed the page its new
+// zoom and the view its new window scale (the messages reach the page in
+// the order they are sent), so that no frame laid out before either is
+// marked.
+void mark_page_zoom_change_frames(WebKitWebView* view);
 // And lets them run again, stops marking, and tells the page's scripts
 // (a "zarvel-zoom" event on its window). Also called alone where a change
 // needs no marks (the window not shown), after the new zoom.

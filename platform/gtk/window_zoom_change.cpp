@@ -25,13 +25,6 @@ constexpr unsigned kCoverLimitMs = 400;
 // anything later is an announcement that changed nothing here.
 constexpr unsigned kNothingFollowsMs = 250;
 
-int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-gboolean note_mapped(GtkWidget*, GdkEvent* event, gpointer data) {
-  *static_cast<bool*>(data) = event->type == GDK_MAP;
-  return FALSE;
-}
-
 }  // namespace
 
 WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKitWebView* view,
@@ -39,8 +32,8 @@ WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKit
     : toplevel_(toplevel), frame_(frame), view_(view), cut_short_(std::move(cut_short)) {
   allocation_handler_ = g_signal_connect(frame_, "size-allocate", G_CALLBACK(on_allocated), this);
   realize_handler_ = g_signal_connect(toplevel_, "realize", G_CALLBACK(on_realized), this);
-  map_handler_ = g_signal_connect(toplevel_, "map-event", G_CALLBACK(note_mapped), &mapped_);
-  unmap_handler_ = g_signal_connect(toplevel_, "unmap-event", G_CALLBACK(note_mapped), &mapped_);
+  map_handler_ = g_signal_connect(toplevel_, "map-event", G_CALLBACK(on_map_event), this);
+  unmap_handler_ = g_signal_connect(toplevel_, "unmap-event", G_CALLBACK(on_map_event), this);
   mapped_ = gtk_widget_get_mapped(toplevel_);
   if (gtk_widget_get_realized(toplevel_)) on_realized(toplevel_, this);
 }
@@ -69,31 +62,36 @@ void WindowZoomChange::begin(int width, int height) {
     page_frame_set_size(frame_, width, height);
     return;
   }
-  if (step_ == Step::kIdle && !on_screen()) {
-    // Nobody sees it: the new size and place at once, and the page hears of
-    // its zoom once WebKit has given it (right after this).
-    note_centre();
-    request(centred(width, height));
-    run_on_loop_later(0, [view = view_, self = weak_from_this()] {
-      if (self.lock()) end_page_zoom_change(view);
-    });
-    return;
-  }
   begin_page_zoom_change(view_);
-  if (step_ == Step::kIdle) start();
+  if (step_ == Step::kIdle && on_screen()) {
+    start();
+  } else if (step_ == Step::kIdle) {
+    note_centre();
+    step_ = Step::kCovered;
+  }
   target_ = centred(width, height);
   // A change during a change takes its own place and size from where the
   // window stands behind the picture.
   if (step_ == Step::kMoved || step_ == Step::kAllocated) step_ = Step::kCovered;
   const unsigned change = ++change_;
   watch_frames(change);
-  later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
+  // WebKit has the new zoom, and the view the new window scale, once the
+  // handlers of the signal that began the change have run.
+  later(0, change, &WindowZoomChange::mark_frames);
+  arm_limit(change);
   if (step_ == Step::kPicture) later(0, change, &WindowZoomChange::cover);
+  // Nobody sees the window: it takes its new size and place at once, and
+  // shows nothing until the page has drawn at them.
+  if (!on_screen()) move(change);
 }
 
 void WindowZoomChange::cover_then(std::function<void()> next) {
-  if (!on_screen() || !stand_in_ || step_ >= Step::kCovered) {
+  if (step_ >= Step::kCovered) {
     next();
+    return;
+  }
+  if (!on_screen() || !stand_in_) {
+    pass_on(std::move(next));
     return;
   }
   if (step_ == Step::kIdle) start();
@@ -107,22 +105,36 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
   }
   const unsigned change = ++change_;
   watch_frames(change);
-  later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
+  arm_limit(change);
   later(0, change, &WindowZoomChange::cover);
 }
 
 void WindowZoomChange::note_centre() {
-  const int scale = gtk_widget_get_scale_factor(toplevel_);
-  int x = 0, y = 0, width = 0, height = 0;
-  gtk_window_get_position(GTK_WINDOW(toplevel_), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(toplevel_), &width, &height);
-  centre2_ = (2 * x + width) * scale;
-  top_ = y * scale;
+  if (centre_held_) {
+    centre_held_ = false;
+    return;
+  }
+  WindowPlace place;
+  gtk_window_get_position(GTK_WINDOW(toplevel_), &place.x, &place.y);
+  gtk_window_get_size(GTK_WINDOW(toplevel_), &place.width, &place.height);
+  centre_.note(place, gtk_widget_get_scale_factor(toplevel_));
 }
 
-WindowZoomChange::Place WindowZoomChange::centred(int width, int height) const {
-  const int scale = gtk_widget_get_scale_factor(toplevel_);
-  return Place{floor_div(floor_div(centre2_ - width * scale, 2), scale), floor_div(top_, scale), width, height};
+WindowPlace WindowZoomChange::centred(int width, int height) {
+  return centre_.place_around(width, height, gtk_widget_get_scale_factor(toplevel_));
+}
+
+// Calls `next`, which hands an announcement on to GDK, once the window's
+// centre is noted: GDK rescales the window around its old corner before
+// the change that follows can note it.
+void WindowZoomChange::pass_on(std::function<void()> next) {
+  note_centre();
+  centre_held_ = true;
+  next();
+  // An announcement that changes nothing here is followed by no change.
+  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this()] {
+    if (auto change = self.lock()) change->centre_held_ = false;
+  });
 }
 
 // The picture goes up over the window, which shows it too (the web view
@@ -155,6 +167,10 @@ void WindowZoomChange::take_tooltip_down() {
   gtk_widget_set_has_tooltip(view, FALSE);
   gtk_widget_trigger_tooltip_query(view);
   tooltip_taken_down_ = true;
+}
+
+void WindowZoomChange::mark_frames(unsigned change) {
+  if (change == change_ && step_ != Step::kIdle) mark_page_zoom_change_frames(view_);
 }
 
 void WindowZoomChange::watch_frames(unsigned change) {
@@ -198,14 +214,18 @@ bool WindowZoomChange::shows_frame(unsigned change, uint32_t corner) {
 void WindowZoomChange::move(unsigned change) {
   if (change != change_ || step_ != Step::kCovered || !target_) return;
   request(*target_);
-  // A zoom so close to the last that the window keeps its size in px
-  // brings no new allocation to wait for.
+  // A zoom so close to the last that the window keeps its size in px (or
+  // a new window scale) brings no new allocation to wait for, and the
+  // view's last frame may be the page drawn at it already, one that only
+  // let the window move: a page at rest draws no other. It is looked at
+  // again.
   const bool allocated = gtk_widget_get_allocated_width(frame_) == target_->width &&
                          gtk_widget_get_allocated_height(frame_) == target_->height;
   step_ = allocated ? Step::kAllocated : Step::kMoved;
+  if (allocated) gtk_widget_queue_draw(frame_);
 }
 
-void WindowZoomChange::request(const Place& place) {
+void WindowZoomChange::request(const WindowPlace& place) {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
   if (!gw) return;
   // The frame's size only now: GTK would resize the window to it at once,
@@ -223,6 +243,39 @@ void WindowZoomChange::on_realized(GtkWidget* toplevel, gpointer data) {
   if (!self->stand_in_) self->stand_in_ = StandIn::make(toplevel);
 }
 
+// The window manager can unmap the window during a change (showing the
+// desktop, say): the page draws no frame while it is hidden, and the
+// picture, which no window manager hides, would stay on the desktop. The
+// picture goes at once, and the change goes on as one that began with the
+// window unmapped.
+gboolean WindowZoomChange::on_map_event(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* self = static_cast<WindowZoomChange*>(data);
+  self->mapped_ = event->type == GDK_MAP;
+  if (self->step_ == Step::kIdle) return FALSE;
+  if (self->mapped_) {
+    self->limit_deadline_ = g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000;
+  } else {
+    self->go_on_unseen();
+  }
+  return FALSE;
+}
+
+// The picture goes, and the window takes its new size and place at once.
+// The change goes on unseen: a window shown again shows nothing until the
+// page has drawn at the new size, not the last frame the view drew before.
+void WindowZoomChange::go_on_unseen() {
+  if (stand_in_) stand_in_->take_down();
+  page_frame_hold(frame_, nullptr);
+  if (step_ == Step::kPicture) step_ = Step::kCovered;
+  move(change_);
+  if (covered_next_) {
+    std::function<void()> next = std::move(covered_next_);
+    covered_next_ = nullptr;
+    pass_on(std::move(next));
+    later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
+  }
+}
+
 void WindowZoomChange::on_allocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
   auto* self = static_cast<WindowZoomChange*>(data);
   if (self->step_ == Step::kMoved && self->target_ && allocation->width == self->target_->width &&
@@ -238,8 +291,21 @@ void WindowZoomChange::end(unsigned change) {
   if (stand_in_) stand_in_->hand_back();
 }
 
+void WindowZoomChange::arm_limit(unsigned change) {
+  limit_deadline_ = g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000;
+  later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
+}
+
+// A window not on the screen draws nothing: the limit counts from the
+// moment it is shown again.
 void WindowZoomChange::end_at_limit(unsigned change) {
   if (change != change_ || step_ == Step::kIdle) return;
+  const gint64 now = g_get_monotonic_time();
+  if (!on_screen()) limit_deadline_ = now + gint64(kChangeLimitMs) * 1000;
+  if (now < limit_deadline_) {
+    later(unsigned((limit_deadline_ - now) / 1000) + 1, change, &WindowZoomChange::end_at_limit);
+    return;
+  }
   end(change);
   if (cut_short_) cut_short_();
 }
@@ -281,7 +347,7 @@ void WindowZoomChange::finish() {
   if (covered_next_) {
     std::function<void()> next = std::move(covered_next_);
     covered_next_ = nullptr;
-    next();
+    pass_on(std::move(next));
   }
 }
 

@@ -11,7 +11,7 @@
 // window manager moves its frame and resizes the window in it in steps of
 // their own. The window is shown again once the view has drawn a frame of
 // the page laid out at the new size (page_zoom_change.h), at the latest
-// after five seconds.
+// after five seconds on the screen.
 //
 // A new window scale is one that GDK carries out itself, resizing the
 // window at once: its announcement is held back until the window is
@@ -29,6 +29,7 @@
 #include <optional>
 
 #include "platform/gtk/stand_in.h"
+#include "platform/window_centre.h"
 
 namespace zarvel {
 
@@ -44,15 +45,18 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   // window's scale now) around the same centre on the screen as before the
   // change, with the page at a new zoom: called before WebKit gives the
   // page that zoom. A window not on the screen (hidden, or unmapped by the
-  // window manager) takes its size and place at once, and the page is told
-  // once it has its zoom. A change during a change keeps the picture of
-  // what was shown before both.
+  // window manager) takes its size and place at once, and shows nothing
+  // once shown again until the page has drawn at them; so does one that
+  // the window manager unmaps while the change lasts, its picture taken
+  // down. A change during a change keeps the picture of what was shown
+  // before both.
   void begin(int width, int height);
 
   // Covers the window with its picture, as a change does, and calls `next`
   // once the window is invisible behind it (at once where there is nothing
   // to cover): for a change that GDK makes to the window itself. A begin()
-  // that follows goes on from there; without one the window shows again.
+  // that follows goes on from there, around the centre the window had
+  // before GDK changed it; without one the window shows again.
   void cover_then(std::function<void()> next);
 
   // The window was hidden: no picture is left up.
@@ -70,12 +74,10 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
     kMoved,      // the request for the new place and size has gone out
     kAllocated,  // and the view has the new size: its next marked frame ends the change
   };
-  struct Place {
-    int x, y, width, height;
-  };
-
   bool on_screen() const;
   void note_centre();
+  void pass_on(std::function<void()> next);
+  void mark_frames(unsigned change);
   void start();
   void watch_frames(unsigned change);
   void take_tooltip_down();
@@ -83,16 +85,19 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   bool shows_frame(unsigned change, uint32_t corner);
   void move(unsigned change);
   void end(unsigned change);
+  void arm_limit(unsigned change);
   void end_at_limit(unsigned change);
+  void go_on_unseen();
   void end_unless_begun(unsigned change);
   void keep_place();
   void finish();
-  void request(const Place& place);
-  Place centred(int width, int height) const;
+  void request(const WindowPlace& place);
+  WindowPlace centred(int width, int height);
   template <class StepFn>
   void later(unsigned delay_ms, unsigned change, StepFn step);
   static void on_allocated(GtkWidget* frame, GdkRectangle* allocation, gpointer data);
   static void on_realized(GtkWidget* toplevel, gpointer data);
+  static gboolean on_map_event(GtkWidget* toplevel, GdkEvent* event, gpointer data);
 
   GtkWidget* toplevel_;
   GtkWidget* frame_;
@@ -106,11 +111,13 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   std::shared_ptr<StandIn> stand_in_;  // made once the window is realized
   unsigned change_ = 0;  // counts the changes: only the last one's steps count
   Step step_ = Step::kIdle;
-  std::optional<Place> target_;  // the new size and place, once begun
+  std::optional<WindowPlace> target_;  // the new size and place, once begun
   gint64 cover_deadline_ = 0;    // the window is made invisible then, the picture shown or not
-  // The window's centre and top on the screen (physical px, the centre
-  // doubled to stay whole) when the change began, kept across a new scale.
-  int centre2_ = 0, top_ = 0;
+  gint64 limit_deadline_ = 0;    // the change ends then, the page drawn or not
+  // The window's centre on the screen when the change began, kept across a
+  // new scale; held for the change that follows an announcement passed on.
+  WindowCentre centre_;
+  bool centre_held_ = false;
   std::function<void()> covered_next_;  // what cover_then() waits to call
   bool tooltip_taken_down_ = false;     // the view's, given back as the change ends
 };
