@@ -11,6 +11,7 @@
 
 import { bus, load, save } from "./store.js";
 import { hashColor } from "./util.js";
+import { devicePixels } from "./page-zoom.js";
 
 // Tested in order: the first key contained in the name wins ("outlook" before "mail").
 export const KNOWN = Object.freeze([
@@ -22,7 +23,10 @@ export const KNOWN = Object.freeze([
 ]);
 
 const MAX_LOGOS = 40;
-const LOGO_EDGE = 64;
+// A logo is shown at most 30 CSS px wide (a card's); kept at the device's pixels of that, and
+// never below 64 px nor above 256.
+const LOGO_CSS = 30;
+const logoEdge = () => Math.min(256, Math.max(64, Math.ceil(LOGO_CSS * devicePixels() - 1e-9)));
 
 export function appColor(name = "") {
   const lower = String(name ?? "").toLowerCase();
@@ -61,15 +65,17 @@ function loadImage(url) {
   });
 }
 
-// At most 64 px on the longer side, never enlarged; the shrunk copy is kept
-// only when it is the shorter text. Null when the image does not load.
+// At most logoEdge() px on the longer side (64 at 96 dpi), never enlarged; the
+// shrunk copy is kept only when it is the shorter text. Null when the image
+// does not load.
 async function shrink(url) {
   const img = await loadImage(url);
   if (!img) return null;
   try {
-    const w = img.naturalWidth || LOGO_EDGE;
-    const h = img.naturalHeight || LOGO_EDGE;
-    const scale = Math.min(1, LOGO_EDGE / Math.max(w, h));
+    const edge = logoEdge();
+    const w = img.naturalWidth || edge;
+    const h = img.naturalHeight || edge;
+    const scale = Math.min(1, edge / Math.max(w, h));
     const canvas = document.createElement("canvas");
     canvas.width = Math.max(1, Math.round(w * scale));
     canvas.height = Math.max(1, Math.round(h * scale));

@@ -98,11 +98,17 @@ const ICONS = {
 
 export const ICON_NAMES = Object.freeze(Object.keys(ICONS));
 
+// The stroke's width is set on a group inside the svg, never on the svg
+// element itself: WebKit zooms a presentation attribute of the outermost svg
+// as a CSS length, and its children inherit it zoomed and then scale it again
+// with the viewBox, so under the page zoom by the desktop's font DPI the
+// lines came out zoom times too thick (twice at 192 dpi). A group's
+// attribute is in user units alone, as at the device scale.
 export function icon(name, cls = "") {
-  const body = Object.hasOwn(ICONS, name) ? ICONS[name] : "";
+  const body = Object.hasOwn(ICONS, name) ? `<g stroke-width="1.9">${ICONS[name]}</g>` : "";
   const classAttr = cls ? ` class="${esc(cls)}"` : "";
   return (
-    `<svg${classAttr} viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.9" ` +
+    `<svg${classAttr} viewBox="0 0 24 24" fill="none" stroke="currentColor" ` +
     `stroke-linecap="round" stroke-linejoin="round">${body}</svg>`
   );
 }

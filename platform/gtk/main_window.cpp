@@ -19,6 +19,7 @@
 
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/page_frame.h"
+#include "platform/gtk/page_zoom_attribute.h"
 #include "platform/gtk/scale_announcements.h"
 #include "platform/gtk/window_zoom_change.h"
 #include "platform/page_zoom.h"
@@ -140,6 +141,7 @@ class GtkMainWindow : public Window {
         win_, frame_, view_, [app] { app->report_run_event(RunEvent{RunEventKind::kScaleChangeCutShort, 0}); });
     const double resolution = screen_resolution();
     zoom_ = zoom_for(resolution);
+    tell_page_zoom(view_, zoom_);
     webkit_web_view_set_zoom_level(view_, webkit_zoom_level(zoom_, resolution));
     scale_ = gtk_widget_get_scale_factor(win_);
     // A window that cannot be resized takes its size from its content.
@@ -347,6 +349,7 @@ class GtkMainWindow : public Window {
     const double zoom = zoom_for(resolution);
     const int scale = gtk_widget_get_scale_factor(win_);
     if (zoom != zoom_ || scale != scale_) {
+      if (zoom != zoom_) tell_page_zoom(view_, zoom);
       zoom_ = zoom;
       scale_ = scale;
       kept_->forget_place();

@@ -55,6 +55,21 @@ describe("rememberIcon", () => {
     assert.deepEqual(out, { small: [16, 16], smallSame: true, wide: [64, 32], keys: ["signal", "wide"], announced: ["signal", "wide"] });
   });
 
+  test("under the host's zoom a logo keeps the device's pixels of its 30 CSS px", async () => {
+    const { page } = await fx.open();
+    await helpers(page);
+    const out = await page.evaluate(async () => {
+      const edges = [];
+      for (const zoom of ["2", "3", "10"]) {
+        document.documentElement.setAttribute("data-page-zoom", zoom);
+        await ac.rememberIcon("Wide " + zoom, png(400, 200));
+        edges.push(await sizeOf(ac.appIcon("wide " + zoom)));
+      }
+      return edges;
+    });
+    assert.deepEqual(out, [[64, 32], [90, 45], [256, 128]]);
+  });
+
   test("ignores empty names, non-image URLs and images that do not load; the same URL again changes nothing", async () => {
     const { page } = await fx.open();
     await helpers(page);

@@ -36,7 +36,7 @@ describe("icons", () => {
   test("every icon of the set is drawn, in the frame every view relies on", () => {
     for (const name of ICON_NAMES) {
       const svg = icon(name);
-      assert.match(svg, /^<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.9" stroke-linecap="round" stroke-linejoin="round">.+<\/svg>$/, name);
+      assert.match(svg, /^<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-linecap="round" stroke-linejoin="round"><g stroke-width="1.9">.+<\/g><\/svg>$/, name);
     }
     for (const solid of ["play", "pause", "next", "prev", "bolt", "heart", "discord", "pinFill", "bookmarkFill", "live", "listBullet"]) {
       assert.match(icon(solid), /fill="currentColor"/, solid);
@@ -89,6 +89,26 @@ describe("icons", () => {
       assert.equal(weatherEmoji(code), day, `day ${code}`);
       assert.equal(weatherEmoji(code, false), night, `night ${code}`);
       assert.equal(weatherLabel(code), label, `label ${code}`);
+    }
+  });
+
+  // WebKit zooms a stroke width given on the outermost svg element as a CSS length and then
+  // scales it again with the viewBox: under the page zoom by the desktop's font DPI the lines come
+  // out zoom times too thick. Widths belong on the shapes or a group inside.
+  test("no svg element of the front end carries a stroke width of its own", () => {
+    const opening = (markup) => markup.match(/<svg\b[^>]*>/g) || [];
+    const drawn = [...ICON_NAMES.map((n) => icon(n, "c")), icon("nope"), batteryIcon(50, true), batteryIcon(5), LOGO];
+    for (const markup of drawn) {
+      for (const tag of opening(markup)) assert.doesNotMatch(tag, /stroke-width/, tag);
+    }
+    for (const file of fs.readdirSync(FRONTEND_JS, { recursive: true })) {
+      if (!file.endsWith(".js")) continue;
+      const src = fs.readFileSync(path.join(FRONTEND_JS, file), "utf8");
+      for (const tag of opening(src)) assert.doesNotMatch(tag, /stroke-width/, `${file}: ${tag}`);
+      // An svg made through the DOM: its attributes are given in the same call.
+      for (const call of src.matchAll(/svg\(\s*["']svg["'],\s*\{[^}]*\}/g)) {
+        assert.doesNotMatch(call[0], /stroke-width/, `${file}: ${call[0]}`);
+      }
     }
   });
 

@@ -1,9 +1,14 @@
 // apps-icons: the shortcuts' icons. The host's icons are cached in the shared
 // stored object "appIcons", where this module writes only the targets it set
 // itself; targets the host gave no answer for are asked again next start. The
-// picker's 32 px icons live in memory only and are asked in batches as its rows
+// picker's small icons live in memory only and are asked in batches as its rows
 // come into view. Also the icon node of a shortcut (an image, an emoji, one of
 // our drawings or a letter). No bus.
+//
+// Icons are asked at the device's pixels of the size they are shown at (a
+// tile's 42 CSS px, the small ones' 26), never below the 64 and 32 px they
+// were always asked at; a stored icon narrower than a larger zoom wants is
+// asked again.
 
 import { invoke, isDesktop } from "../bridge.js";
 import { load, save } from "../store.js";
@@ -11,9 +16,45 @@ import { h, hashColor, isRecord } from "../util.js";
 import { icon } from "../icons.js";
 import { isImageUrl } from "../appcolors.js";
 import { isWebTarget } from "./apps-targets.js";
+import { devicePixels } from "../page-zoom.js";
 
 const ICON_BATCH = 16;
 const ICON_BATCH_DELAY_MS = 60;
+const TILE_CSS = 42;
+const SMALL_CSS = 26;
+// The largest icon asked: beyond it a stored icon costs more than it shows.
+const LARGEST_EDGE = 256;
+
+/** The edge, in image pixels, to ask for an icon shown `css` CSS px wide at `ratio` device pixels
+ * per CSS px: never below `least`, nor above LARGEST_EDGE. */
+export function iconEdge(css, least, ratio = devicePixels()) {
+  const edge = Math.ceil(css * (Number.isFinite(ratio) && ratio > 0 ? ratio : 1) - 1e-9);
+  return Math.min(LARGEST_EDGE, Math.max(least, edge));
+}
+
+/** The width of a PNG data URL's picture, read from its header; 0 for anything else. */
+export function pngWidth(url) {
+  const head = "data:image/png;base64,";
+  if (typeof url !== "string" || !url.startsWith(head)) return 0;
+  let bytes;
+  try {
+    bytes = atob(url.slice(head.length, head.length + 32));
+  } catch {
+    return 0;
+  }
+  if (bytes.length < 24 || bytes.slice(12, 16) !== "IHDR") return 0;
+  return ((bytes.charCodeAt(16) << 24) | (bytes.charCodeAt(17) << 16) | (bytes.charCodeAt(18) << 8) | bytes.charCodeAt(19)) >>> 0;
+}
+
+/** Whether a stored icon is narrower than `edge` pixels (one of unknown width is not). */
+export function tooSmall(url, edge) {
+  const width = pngWidth(url);
+  return width > 0 && width < edge;
+}
+
+/** The edges to ask for the tiles' icons and the small ones' (the picker's, the statistics'). */
+export const tileEdge = () => iconEdge(TILE_CSS, 64);
+export const smallEdge = () => iconEdge(SMALL_CSS, 32);
 
 function storedIcons() {
   const stored = load("appIcons", {});
@@ -25,14 +66,15 @@ const setIcons = new Map(); // target -> data URL, null ("the host has none"), o
 // Targets the host gave no answer for (a failed or short reply): not asked again in this page
 // life, but never stored, so a later start asks again.
 const unanswered = new Set();
-const pickerIcons = new Map(); // target -> 32 px data URL or null; memory only
+const pickerIcons = new Map(); // target -> small icon's data URL or null; memory only
 
 function cachedIcon(target) {
   if (setIcons.has(target)) return setIcons.get(target);
   return Object.hasOwn(startIcons, target) ? startIcons[target] : undefined;
 }
 
-const hasIconEntry = (target) => cachedIcon(target) !== undefined || unanswered.has(target);
+const hasIconEntry = (target, edge) =>
+  (cachedIcon(target) !== undefined && !tooSmall(cachedIcon(target), edge)) || unanswered.has(target);
 
 function saveIcons() {
   const stored = storedIcons();
@@ -79,16 +121,17 @@ export function compress(url, size = 64) {
  * asked (then the tiles want drawing again). */
 export async function fetchMissingIcons(list) {
   if (!isDesktop) return false;
-  const missing = [...new Set(list.filter((e) => !e.glyph && !hasIconEntry(e.target)).map((e) => e.target))];
+  const edge = tileEdge();
+  const missing = [...new Set(list.filter((e) => !e.glyph && !hasIconEntry(e.target, edge)).map((e) => e.target))];
   if (!missing.length) return false;
   for (const t of missing) unanswered.add(t); // asked now: not again while this request runs
-  const reply = await loadIcons(missing, 64);
+  const reply = await loadIcons(missing, edge);
   let changed = false;
   for (let i = 0; i < missing.length; i++) {
     const t = missing[i];
     if (i >= reply.length || (reply[i] !== null && !isImageUrl(reply[i]))) continue;
     unanswered.delete(t);
-    setIcons.set(t, reply[i] === null ? null : await compress(reply[i], 64));
+    setIcons.set(t, reply[i] === null ? null : await compress(reply[i], edge));
     changed = true;
   }
   if (changed) saveIcons();
@@ -137,7 +180,7 @@ async function fetchPickerIcons(repaint) {
   for (const t of batch) pickerQueue.delete(t);
   for (const t of [...pickerQueue]) if (pickerIcons.has(t)) pickerQueue.delete(t);
   if (batch.length) {
-    const reply = await loadIcons(batch, 32);
+    const reply = await loadIcons(batch, smallEdge());
     batch.forEach((t, i) => pickerIcons.set(t, isImageUrl(reply[i]) ? reply[i] : null));
     repaint(batch);
   }

@@ -21,6 +21,7 @@ import {
 } from "./apps-list.js";
 import { fetchMissingIcons, iconNode } from "./apps-icons.js";
 import { appPicker } from "./apps-picker.js";
+import { onZoomLanded } from "../page-zoom.js";
 
 const MAX_SHORTCUTS = 64;
 const NAME_MAX = 40;
@@ -89,6 +90,10 @@ const panel = {
     bus.on("sys", () => this.renderPin());
     bus.on("settings", (c) => {
       if (c && c.key === "appHotkeys") this.render();
+    });
+    // A larger zoom wants the icons at more pixels (apps-icons.js).
+    onZoomLanded(() => {
+      if (this.visible) ensureIcons();
     });
     this.render();
     ensureIcons();

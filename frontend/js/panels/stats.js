@@ -12,7 +12,7 @@ import { h, hashColor } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
 import { isImageUrl } from "../appcolors.js";
-import { loadIcons, compress } from "./apps-icons.js";
+import { loadIcons, compress, smallEdge, tooSmall } from "./apps-icons.js";
 import { prettyApp } from "./apps-list.js";
 import { paths, totals, daily, fmtDuration, resetStats } from "../services/stats.js";
 import { weekChart } from "./stats-week.js";
@@ -20,7 +20,6 @@ import { weekChart } from "./stats-week.js";
 const RANGES = [[1, "Today"], [7, "7 days"], [30, "30 days"]];
 const SHOWN_ROWS = 40;
 const ICON_BATCH = 12;
-const ICON_PX = 32;
 const TICK_REPAINT_MS = 15_000;
 const RESET_ARMED_MS = 2_500;
 const RESET_TITLE = "Reset statistics";
@@ -153,13 +152,16 @@ export default {
   // each batch asks for the next.
   async requestIcons(apps) {
     if (this.loadingIcons) return;
-    const missing = apps.filter((app) => !Object.hasOwn(this.icons, app) && knownPath(app)).slice(0, ICON_BATCH);
+    // At the device's pixels; one stored at a smaller zoom is asked again.
+    const edge = smallEdge();
+    const stale = (app) => !Object.hasOwn(this.icons, app) || tooSmall(this.icons[app], edge);
+    const missing = apps.filter((app) => stale(app) && knownPath(app)).slice(0, ICON_BATCH);
     if (!missing.length) return;
     this.loadingIcons = true;
     try {
-      const reply = await loadIcons(missing.map(knownPath), ICON_PX);
+      const reply = await loadIcons(missing.map(knownPath), edge);
       for (let i = 0; i < missing.length; i++) {
-        this.icons[missing[i]] = isImageUrl(reply[i]) ? await compress(reply[i], ICON_PX) : null;
+        this.icons[missing[i]] = isImageUrl(reply[i]) ? await compress(reply[i], edge) : null;
       }
       save("statIcons", this.icons);
     } finally {

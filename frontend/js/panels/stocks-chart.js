@@ -5,6 +5,7 @@
 
 import { fmtDate, fmtTime } from "../util.js";
 import { fmtPrice } from "./stocks-data.js";
+import { devicePixels } from "../page-zoom.js";
 
 const TOP = 6;
 const BOTTOM = 14;
@@ -31,9 +32,10 @@ export function nearestIndex(x, width, n) {
   return Math.min(n - 1, Math.max(0, i));
 }
 
-/** Draws `q` over `range` into `canvas` (sized to its box); `hoverX` in CSS pixels or null. */
+/** Draws `q` over `range` into `canvas` (sized to its box at the device's pixels); `hoverX` in CSS
+ * pixels or null. */
 export function drawChart(canvas, q, range, hoverX = null) {
-  const ratio = window.devicePixelRatio || 1;
+  const ratio = devicePixels();
   const w = canvas.clientWidth;
   const hgt = canvas.clientHeight;
   canvas.width = Math.round(w * ratio);

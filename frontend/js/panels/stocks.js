@@ -12,6 +12,7 @@ import { icon } from "../icons.js";
 import { sortable } from "../sortable.js";
 import { RANGES, nameOf, fetchChart, clearCache, fmtPrice, fmtChange, fmtPct, tone, sparkPath } from "./stocks-data.js";
 import { drawChart } from "./stocks-chart.js";
+import { onZoomLanded } from "../page-zoom.js";
 
 const GROUP = 3;
 const REFRESH_MS = 60_000;
@@ -75,6 +76,10 @@ export default {
     );
     this.canvas.addEventListener("pointermove", (e) => this.draw(e.offsetX));
     this.canvas.addEventListener("pointerleave", () => this.draw(null));
+    // Drawn again at the device's pixels of a new zoom or window scale.
+    onZoomLanded(() => {
+      if (this.visible) this.draw(null);
+    });
     sortable(this.list, { item: ".st-row", ignore: ".st-del", onSort: (keys) => setSetting("stocks", keys) });
     bus.on("feature", ({ id, on }) => {
       if (id === "stocks" && !on) clearCache();

@@ -46,9 +46,10 @@ export function pushSample(list, value) {
   return list;
 }
 
-/** The sparkline's polylines for a canvas of `w` by `h`: {max, rx: [[x, y]...], tx: [...]}. */
-export function sparkPoints(rx, tx, w, h) {
+/** The sparkline's polylines for a canvas of `w` by `h`, `pad` kept clear above and below:
+ * {max, rx: [[x, y]...], tx: [...]}. */
+export function sparkPoints(rx, tx, w, h, pad = 4) {
   const max = Math.max(SPARK_FLOOR, ...rx, ...tx);
-  const line = (list) => list.map((v, i) => [(i / (HIST - 1)) * w, h - 4 - (v / max) * (h - 8)]);
+  const line = (list) => list.map((v, i) => [(i / (HIST - 1)) * w, h - pad - (v / max) * (h - 2 * pad)]);
   return { max, rx: line(rx), tx: line(tx) };
 }

@@ -12,6 +12,7 @@ import { icon, batteryIcon } from "../icons.js";
 import { showActivity } from "../activity.js";
 import { failureCard } from "../cards.js";
 import { gauges, pushSample, sparkPoints } from "./system-gauges.js";
+import { devicePixels, onZoomLanded } from "../page-zoom.js";
 
 const GAUGES = [["cpu", "CPU"], ["ram", "RAM"], ["gpu", "GPU"], ["temp", "Temp"]];
 
@@ -66,7 +67,8 @@ export default {
 
     this.rxEl = h("span", { style: { color: "var(--blue)" } });
     this.txEl = h("span", { style: { color: "var(--teal)" } });
-    this.canvas = h("canvas.spark", { width: 520, height: 60 });
+    this.canvas = h("canvas.spark");
+    this.sparkBox = null;
     this.appEl = h("span.ellipsis", { text: "–" });
     this.volume = h("input.slider.grow", { type: "range", min: 0, max: 100, value: 0 });
     this.volume.addEventListener("input", () => {
@@ -119,6 +121,11 @@ export default {
       pushSample(this.rx, s && s.net_rx);
       pushSample(this.tx, s && s.net_tx);
       if (this.visible) this.render();
+    });
+    // A new zoom or window scale: the sparkline's backing store is measured again.
+    onZoomLanded(() => {
+      this.sparkBox = null;
+      if (this.visible) this.spark();
     });
     for (const name of ["volume", "brightness", "bt"]) {
       bus.on(name, () => {
@@ -206,13 +213,26 @@ export default {
     this.meetingBox.append(h("div.row.wrap", null, buttons));
   },
 
+  // The canvas's backing store: its CSS box at the device's pixels. Measured when the panel is
+  // shown and after a change of zoom, not at each sample: reading the box would lay the page out.
+  sizeSpark() {
+    const c = this.canvas;
+    const box = { w: c.clientWidth, h: c.clientHeight, ratio: devicePixels() };
+    c.width = Math.max(1, Math.round(box.w * box.ratio));
+    c.height = Math.max(1, Math.round(box.h * box.ratio));
+    this.sparkBox = box.w && box.h ? box : null;
+    return box;
+  },
+
   spark() {
     const c = this.canvas;
     const g = c.getContext("2d");
     if (!g) return;
-    g.clearRect(0, 0, c.width, c.height);
-    const pts = sparkPoints(this.rx, this.tx, c.width, c.height);
-    g.lineWidth = 3;
+    const { w, h: hgt, ratio } = this.sparkBox || this.sizeSpark();
+    g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    g.clearRect(0, 0, w, hgt);
+    const pts = sparkPoints(this.rx, this.tx, w, hgt, 2);
+    g.lineWidth = 1.5;
     g.lineJoin = "round";
     for (const [line, color] of [[pts.rx, "#0a84ff"], [pts.tx, "#64d2ff"]]) {
       if (!line.length) continue;
@@ -224,6 +244,7 @@ export default {
   },
 
   show() {
+    this.sparkBox = null;
     send("sys_detail", { on: true });
     this.render();
   },
