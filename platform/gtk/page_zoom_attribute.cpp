@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/gtk/document_start_script.h"
+
 namespace zarvel {
 namespace {
 
@@ -20,16 +22,7 @@ void tell_page_zoom(WebKitWebView* view, double zoom) {
       std::string("document.documentElement.setAttribute('data-page-zoom', '") + number + "');";
 
   // For the documents to come (a reload, a new web process): at their start.
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  if (auto* old = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(view), kScriptKey))) {
-    webkit_user_content_manager_remove_script(content, old);
-  }
-  WebKitUserScript* next = webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld,
-                                                            nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, next);
-  g_object_set_data_full(G_OBJECT(view), kScriptKey, next,
-                         [](gpointer data) { webkit_user_script_unref(static_cast<WebKitUserScript*>(data)); });
+  set_document_start_script(view, kScriptKey, kWorld, script.c_str());
 
   // And for the one shown now.
   webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kWorld, nullptr, nullptr, nullptr, nullptr);

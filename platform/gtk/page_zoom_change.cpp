@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/gtk/document_start_script.h"
+
 namespace zarvel {
 namespace {
 
@@ -43,18 +45,7 @@ void run(WebKitWebView* view, const char* script) {
 }
 
 void set_marking_new_documents(WebKitWebView* view, bool on) {
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  auto* script = static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(view), kScriptKey));
-  if (script && !on) {
-    webkit_user_content_manager_remove_script(content, script);
-    g_object_set_data(G_OBJECT(view), kScriptKey, nullptr);
-  } else if (!script && on) {
-    script = webkit_user_script_new_for_world(kBeginLoaded, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    g_object_set_data_full(G_OBJECT(view), kScriptKey, script,
-                           [](gpointer data) { webkit_user_script_unref(static_cast<WebKitUserScript*>(data)); });
-  }
+  set_document_start_script(view, kScriptKey, kWorld, on ? kBeginLoaded : nullptr);
 }
 
 }  // namespace
