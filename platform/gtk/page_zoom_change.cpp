@@ -15,16 +15,31 @@ constexpr const char* kWorld = "zarvel-zoom-change";
 // the page draws in that corner, which lies beyond the open panel. It is 2
 // CSS px square so that it covers a whole device px down to the smallest
 // zoom, half size: 1 px was drawn as half a px there, too faint to be told.
+//
+// Between the change's start and the mark the page's CSS filters are off:
+// WebKit keeps what it built for an element's filter, at the device scale
+// of that moment, until the filter itself changes, and a new window scale
+// changes no style. The night look's dimming (a filter on the island's
+// content) went on drawing the pill and the open panel at the old scale,
+// stretched, until a hover changed it. Taken off and given back once the
+// page has the new scale, each filter is built anew at it; the frames
+// without them are never shown.
 constexpr const char* kStyle =
     "html.zarvel-zoom-change *, html.zarvel-zoom-change *::before, html.zarvel-zoom-change *::after "
     "{ transition: none !important; }\n"
+    "html.zarvel-zoom-change:not(.zarvel-zoom-mark) *, html.zarvel-zoom-change:not(.zarvel-zoom-mark) *::before, "
+    "html.zarvel-zoom-change:not(.zarvel-zoom-mark) *::after { filter: none !important; }\n"
     "html.zarvel-zoom-mark::after { content: ''; position: fixed; right: 0; bottom: 0; width: 2px; height: 2px; "
     "background: rgba(255, 0, 255, 0.02); pointer-events: none; z-index: 2147483647; }";
 
 // A change during a change drops the mark until WebKit has the newer zoom.
+// The style (and layout, which brings all of it) is brought up to date at
+// once: WebKit may take this and the mark in one turn, and filters that
+// never resolved as off would not be built anew.
 constexpr const char* kBegin =
     "document.documentElement.classList.add('zarvel-zoom-change');"
-    "document.documentElement.classList.remove('zarvel-zoom-mark');";
+    "document.documentElement.classList.remove('zarvel-zoom-mark');"
+    "document.documentElement.getBoundingClientRect();";
 constexpr const char* kMark = "document.documentElement.classList.add('zarvel-zoom-mark');";
 // A document loaded during a change is laid out at the zoom WebKit has then.
 constexpr const char* kBeginLoaded = "document.documentElement.classList.add('zarvel-zoom-change', 'zarvel-zoom-mark');";

@@ -14,6 +14,9 @@
 // for some time after it has been resized, and the page's own frame clock
 // says nothing of what the view has shown.
 //
+// Its CSS filters are off until the mark, and so built anew at the new
+// device scale: WebKit rebuilds a filter only when its style changes.
+//
 // Internal to platform/gtk/; loop thread only.
 #pragma once
 
