@@ -32,15 +32,34 @@ constexpr const char* kStyle =
     "html.zarvel-zoom-mark::after { content: ''; position: fixed; right: 0; bottom: 0; width: 2px; height: 2px; "
     "background: rgba(255, 0, 255, 0.02); pointer-events: none; z-index: 2147483647; }";
 
-// A change during a change drops the mark until WebKit has the newer zoom.
-// The style (and layout, which brings all of it) is brought up to date at
+// A change during a change drops the mark until WebKit has the newer zoom,
+// and counts itself, so that an older change's wait marks nothing. The
+// style (and layout, which brings all of it) is brought up to date at
 // once: WebKit may take this and the mark in one turn, and filters that
 // never resolved as off would not be built anew.
 constexpr const char* kBegin =
     "document.documentElement.classList.add('zarvel-zoom-change');"
     "document.documentElement.classList.remove('zarvel-zoom-mark');"
+    "window.zarvelZoomChanges = (window.zarvelZoomChanges || 0) + 1;"
     "document.documentElement.getBoundingClientRect();";
-constexpr const char* kMark = "document.documentElement.classList.add('zarvel-zoom-mark');";
+// The mark goes on once the page's device pixel ratio is the view's window
+// scale (filled in), at once where it is already: the page takes a new scale at a
+// rendering update some time after the view has it, later than this script
+// under load, and frames marked before would show the page at the old
+// scale, filters built at it.
+constexpr const char* kMark =
+    "(() => {"
+    "  const change = window.zarvelZoomChanges;"
+    "  const mark = () => document.documentElement.classList.add('zarvel-zoom-mark');"
+    "  const scale = matchMedia('(resolution: %ddppx)');"
+    "  if (scale.matches) return mark();"
+    "  scale.addEventListener('change', function wait() {"
+    "    if (window.zarvelZoomChanges !== change) return scale.removeEventListener('change', wait);"
+    "    if (!scale.matches) return;"
+    "    scale.removeEventListener('change', wait);"
+    "    mark();"
+    "  });"
+    "})();";
 // A document loaded during a change is laid out at the zoom WebKit has then.
 constexpr const char* kBeginLoaded = "document.documentElement.classList.add('zarvel-zoom-change', 'zarvel-zoom-mark');";
 // The page's own scripts hear that the zoom has changed: text measured at
@@ -77,7 +96,12 @@ void begin_page_zoom_change(WebKitWebView* view) {
   run(view, kBegin);
 }
 
-void mark_page_zoom_change_frames(WebKitWebView* view) { run(view, kMark); }
+void mark_page_zoom_change_frames(WebKitWebView* view) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view));
+  gchar* script = g_strdup_printf(kMark, scale);
+  run(view, script);
+  g_free(script);
+}
 
 void end_page_zoom_change(WebKitWebView* view) {
   set_marking_new_documents(view, false);

@@ -36,7 +36,8 @@ void begin_page_zoom_change(WebKitWebView* view);
 // The page marks its frames: called once WebKit has handed the page its new
 // zoom and the view its new window scale (the messages reach the page in
 // the order they are sent), so that no frame laid out before either is
-// marked.
+// marked; the page itself waits until its device pixel ratio is the view's
+// scale, which it takes only at a rendering update.
 void mark_page_zoom_change_frames(WebKitWebView* view);
 // And lets them run again, stops marking, and tells the page's scripts
 // (a "zarvel-zoom" event on its window). Also called alone where a change
