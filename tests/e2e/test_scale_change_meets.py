@@ -20,24 +20,32 @@ from xsettings import XSettings, font_dpi
 # (window.name outlives the reload), while the window waits behind its
 # picture; each document reports the "zarvel-zoom" event that ends a change,
 # whether it was itself marked as drawn during a change at any time, and
-# whether it is the reloaded one. The old document drops its mark first: it
-# draws frames until the reload commits, and a marked one would end the
-# change before the new document is drawn, which then never hears it.
+# whether it was loaded as the reloaded one. The old document drops its mark
+# (the class that draws it) before it can draw a frame with it: it draws
+# frames until the reload commits, and a marked one would end the change
+# before the new document is drawn, which then never hears it. So only the
+# host's marking of a document loaded during the change can end it before
+# its time limit.
 SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
 (() => {
+  const root = document.documentElement;
+  const reloaded = window.name === 'reloaded';
   let marked = false;
   const look = () => {
-    if (!document.documentElement.classList.contains('zarvel-zoom-change')) return;
-    marked = true;
+    if (!root.classList.contains('zarvel-zoom-mark')) return;
+    if (reloaded) {
+      marked = true;
+      return;
+    }
+    root.classList.remove('zarvel-zoom-mark');
     if (window.name !== 'reloaded') {
       window.name = 'reloaded';
-      document.documentElement.classList.remove('zarvel-zoom-change');
       location.reload();
     }
   };
   look();
-  new MutationObserver(look).observe(document.documentElement, { attributes: true, attributeFilter: ['class'] });
-  window.addEventListener('zarvel-zoom', () => report('zoom-landed', { marked, reloaded: window.name === 'reloaded' }));
+  new MutationObserver(look).observe(root, { attributes: true, attributeFilter: ['class'] });
+  window.addEventListener('zarvel-zoom', () => report('zoom-landed', { marked, reloaded }));
 })();
 """
 

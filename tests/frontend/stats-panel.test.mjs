@@ -1,7 +1,7 @@
 // The Screen time panel on the real page with the fake host and the fake clock: the list per
 // range (names, times, bars, tooltips, letter tiles, names as text), the stored range, the quiet
 // repaint at most every 15 s, the week chart and its footer, the two-click reset, and the
-// icons asked of the host twelve at a time.
+// icons asked of the host twelve at a time, and again a minute after a failed or short answer.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
@@ -146,4 +146,77 @@ test("icons: asked at 32 px twelve at a time for the shown apps with a known pat
   await page.evaluate(async () => (await import("/js/island.js")).expand("stats"));
   await page.waitForFunction(() => document.querySelectorAll(".panel-stats .stats-ic img").length === 29);
   assert.equal((await askedHere()).length, 0);
+});
+
+// The host's answers to the statistics' asks for icons, each given when the test says: next()
+// waits for the next ask. The Apps panel's own asks are answered at once.
+function iconsHeld() {
+  const asks = [];
+  let arrived = () => {};
+  const app_icons = ({ targets, size }) => {
+    if (!targets[0].startsWith("/opt/")) return targets.map(() => null);
+    return new Promise((resolve, reject) => {
+      asks.push({ targets, size, resolve, reject });
+      arrived();
+    });
+  };
+  const next = async () => {
+    while (!asks.length) await new Promise((wake) => (arrived = wake));
+    return asks.shift();
+  };
+  return { app_icons, next, waiting: () => asks.length };
+}
+
+// Each row's icon: its image's source, or the letter shown in its place.
+const tiles = (page) =>
+  page.$$eval(".panel-stats .stats-ic", (els) => els.map((e) => e.querySelector("img")?.src ?? e.textContent));
+const widthOf = (url) => Buffer.from(url.slice("data:image/png;base64,".length), "base64").readUInt32BE(16);
+
+// Gives the answer and waits for the repaint that follows it.
+async function answered(page, ask, settle) {
+  await page.$$eval(".panel-stats .stats-row", (els) => els.forEach((e) => (e.__before = true)));
+  settle(ask);
+  await page.waitForFunction(() => [...document.querySelectorAll(".panel-stats .stats-row")].every((e) => !e.__before));
+}
+
+test("icons: a failed or short answer keeps what was usable and is asked again a minute later, not at once", async () => {
+  const usage = { [key(0)]: { code: 600, gimp: 300 } };
+  const paths = { code: "/opt/code", gimp: "/opt/gimp" };
+  const held = iconsHeld();
+  // A 1 px icon stored for code, too small for the 32 px asked now.
+  const { page, host } = await openStats({
+    usage,
+    paths,
+    storage: { "zarvel.statIcons": JSON.stringify({ code: PNG }) },
+    handlers: { app_icons: held.app_icons },
+  });
+  const stored = async () => JSON.parse(await page.evaluate(() => localStorage.getItem("zarvel.statIcons")));
+  const asked = async () => (await host.invokes("app_icons")).filter((i) => i.args.targets[0].startsWith("/opt/")).length;
+  const tick = async () => {
+    await run(page, 60_000);
+    await host.emit("sys", { app: "code", idle_secs: 0 });
+  };
+
+  const failed = await held.next();
+  assert.deepEqual([failed.targets, failed.size], [["/opt/code", "/opt/gimp"], 32]);
+  await answered(page, failed, (a) => a.reject("boom"));
+  assert.deepEqual(await tiles(page), [PNG, "G"], "the 1 px icon stays in use while the larger one failed");
+  assert.deepEqual(await stored(), { code: PNG }, "nothing stored as none");
+  assert.equal(await asked(), 1, "not asked again at once");
+
+  await tick();
+  const short = await held.next();
+  assert.deepEqual(short.targets, ["/opt/code", "/opt/gimp"]);
+  await answered(page, short, (a) => a.resolve([PNG]));
+  const [code, gimp] = await tiles(page);
+  assert.equal(widthOf(code), 32, "the larger icon in use");
+  assert.equal(gimp, "G");
+  assert.ok(!("gimp" in (await stored())), "an app left out of the answer is not stored as none");
+
+  await tick();
+  const last = await held.next();
+  assert.deepEqual(last.targets, ["/opt/gimp"]);
+  await answered(page, last, (a) => a.resolve([PNG]));
+  assert.equal(widthOf((await tiles(page))[1]), 32);
+  assert.equal(held.waiting(), 0);
 });

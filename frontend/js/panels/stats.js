@@ -2,8 +2,9 @@
 // stored under "statsRange"), and a card with the last seven days as a bar chart, their
 // average and scale, and a reset that asks for a second click. The counting lives in
 // services/stats; the apps' icons come from the host once and are kept under "statIcons"
-// (null where the host has none). Hears "stats-tick" (a repaint at most every 15 s while
-// shown); emits nothing itself (resetting makes the service emit "stats-tick").
+// (null where the host has none); one the host failed to give is asked again a minute later.
+// Hears "stats-tick" (a repaint at most every 15 s while shown); emits nothing itself
+// (resetting makes the service emit "stats-tick").
 //
 // App names and paths come from the system: text nodes and attributes only.
 
@@ -23,6 +24,9 @@ const ICON_BATCH = 12;
 const TICK_REPAINT_MS = 15_000;
 const RESET_ARMED_MS = 2_500;
 const RESET_TITLE = "Reset statistics";
+// How long an app whose icon the host failed to give waits before it is asked again: the
+// repaint after each batch would ask at once, and a failing host on every repaint.
+const ICON_RETRY_MS = 60_000;
 
 const isRecord = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
 const storedRange = () => {
@@ -41,6 +45,7 @@ export default {
     const icons = load("statIcons", {});
     this.icons = isRecord(icons) ? icons : {};
     this.loadingIcons = false;
+    this.iconFailedAt = new Map(); // app -> when the host last gave no usable icon
     this.painted = false;
     this.paintedAt = 0;
     this.weekSignature = "";
@@ -154,20 +159,36 @@ export default {
     if (this.loadingIcons) return;
     // At the device's pixels; one stored at a smaller zoom is asked again.
     const edge = smallEdge();
+    const now = Date.now();
     const stale = (app) => !Object.hasOwn(this.icons, app) || tooSmall(this.icons[app], edge);
-    const missing = apps.filter((app) => stale(app) && knownPath(app)).slice(0, ICON_BATCH);
+    const backingOff = (app) => now - (this.iconFailedAt.get(app) ?? -Infinity) < ICON_RETRY_MS;
+    const missing = apps.filter((app) => stale(app) && !backingOff(app) && knownPath(app)).slice(0, ICON_BATCH);
     if (!missing.length) return;
     this.loadingIcons = true;
     try {
       const reply = await loadIcons(missing.map(knownPath), edge);
-      for (let i = 0; i < missing.length; i++) {
-        this.icons[missing[i]] = isImageUrl(reply[i]) ? await compress(reply[i], edge) : null;
-      }
+      for (let i = 0; i < missing.length; i++) await this.takeIcon(missing[i], reply[i], edge);
       save("statIcons", this.icons);
     } finally {
       this.loadingIcons = false;
     }
     if (this.visible) this.render({ quiet: true });
+  },
+
+  // The host's answer for an app's icon. Only its null says it has none; no answer (a failed or
+  // short reply), another value or a picture that does not load leave what the app had, a
+  // smaller icon still in use, and it is asked again later; so does a null for an app whose
+  // icon the host gave before.
+  async takeIcon(app, answer, edge) {
+    const url = isImageUrl(answer) ? await compress(answer, edge) : null;
+    if (url) {
+      this.icons[app] = url;
+      this.iconFailedAt.delete(app);
+    } else if (answer === null && !isImageUrl(this.icons[app])) {
+      this.icons[app] = null;
+    } else {
+      this.iconFailedAt.set(app, Date.now());
+    }
   },
 
   renderWeek() {
