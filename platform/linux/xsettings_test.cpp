@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,17 +87,47 @@ TEST(XSettings, reads_the_scale_as_gdk_takes_it) {
       {"no settings at all", Property(true), std::nullopt},
       {"no scale among the settings", Property().integer("Xft/DPI", 196608), std::nullopt},
       {"the scale as a string", Property().string(kScale, "2"), std::nullopt},
-      {"the scale named twice", Property().integer(kScale, 2).integer(kScale, 2), std::nullopt},
-      {"another name given twice", Property().integer(kScale, 2).integer("Xft/DPI", 1).integer("Xft/DPI", 1),
-       std::nullopt},
       {"a name cut at a NUL", Property().integer(kScale + "\0tail"s, 2), 2},
       {"a NUL inside the name", Property().integer("Gdk/Window\0ScalingFactor"s, 2), std::nullopt},
-      {"two names the same up to a NUL", Property().integer(kScale, 2).integer(kScale + "\0b"s, 3), std::nullopt},
   };
   for (const Case& c : cases) {
     const auto read = xsettings_integer(c.property.bytes(), kScale);
     ASSERT_TRUE(read.ok()) << c.what << ": " << read.error();
     EXPECT_EQ(read.value(), c.scale) << c.what;
+  }
+}
+
+// GDK drops the whole property when a name it stores comes twice, and
+// takes the scale past any other name however often that comes.
+TEST(XSettings, a_name_given_twice_drops_the_property_only_when_gdk_stores_it) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::function<void(Property&)> write;
+    std::optional<int32_t> scale;
+  };
+  const Case cases[] = {
+      {"the scale twice", [](Property& p) { p.integer(kScale, 2).integer(kScale, 2); }, std::nullopt},
+      {"a stored name twice", [](Property& p) { p.integer(kScale, 2).integer("Xft/DPI", 1).integer("Xft/DPI", 1); },
+       std::nullopt},
+      {"a stored name twice, of two types",
+       [](Property& p) { p.string("Net/ThemeName", "A").integer("Net/ThemeName", 1).integer(kScale, 2); },
+       std::nullopt},
+      {"the same up to a NUL", [](Property& p) { p.integer(kScale, 2).integer(kScale + "\0b"s, 3); }, std::nullopt},
+      {"a name GDK does not store twice, then scale 0",
+       [](Property& p) { p.integer("Foo/Bar", 1).integer("Foo/Bar", 1).integer(kScale, 0); }, 0},
+      {"empty names twice", [](Property& p) { p.integer("", 1).string("", "x").integer(kScale, 0); }, 0},
+      {"names GDK does not store, the same up to a NUL",
+       [](Property& p) { p.integer("Foo/Bar\0a"s, 1).integer("Foo/Bar\0b"s, 1).integer(kScale, 3); }, 3},
+  };
+  for (bool big_endian : {false, true}) {
+    for (const Case& c : cases) {
+      Property property(big_endian);
+      c.write(property);
+      const auto read = xsettings_integer(property.bytes(), kScale);
+      ASSERT_TRUE(read.ok()) << c.what << ": " << read.error();
+      EXPECT_EQ(read.value(), c.scale) << c.what << (big_endian ? ", most significant byte first" : "");
+    }
   }
 }
 
