@@ -1,8 +1,10 @@
-// Whether a desktop's announced window scale (XSETTINGS'
-// Gdk/WindowScalingFactor) may reach GDK. GDK applies whatever integer it
-// reads: below 1 it fails cairo's assertions, and at a scale where the
-// window fits no monitor the X server refuses the window's new size and
-// the program ends; a property GDK misreads can crash it outright.
+// The one rule for the desktop's settings (XSETTINGS) that GDK may read:
+// the start, the run-time check of each announcement and the page's wait
+// for readable settings all ask it. GDK applies whatever it reads: a
+// window scale below 1 fails cairo's assertions, one at which the window
+// fits no monitor makes the X server refuse the window's new size and end
+// the program, a setting of a type GDK does not know crashes it, and a
+// property of megabytes is read whole.
 //
 // Pure.
 #pragma once
@@ -10,11 +12,26 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/page_zoom.h"
 #include "platform/result.h"
 
 namespace zarvel {
+
+// What a reader of the settings manager's property finds: its bytes; none
+// where there is nothing to read (no manager, the manager gone, no property
+// on it), as GDK then keeps no settings and its scale; or an Error where a
+// property is there that is no settings GDK can take (of another type or
+// format, or larger than any desktop writes).
+using SettingsProperty = Result<std::optional<std::vector<uint8_t>>>;
+
+struct SettingsBounds {
+  // The largest window scale the window can take (largest_window_scale).
+  int largest_scale = 1;
+  // The user fixed the scale (GDK_SCALE): GDK applies no announced one.
+  bool scale_fixed = false;
+};
 
 // The largest window scale at which one of `monitors` (device px) holds the
 // window at its smallest: a page of `page` CSS px at kSmallestPageZoom.
@@ -22,8 +39,9 @@ namespace zarvel {
 int largest_window_scale(Extent page, std::span<const Extent> monitors);
 
 // The window scale GDK takes from `property` (none: it keeps its own), or
-// an Error saying what must be kept from GDK: a property it cannot read
-// safely, or a scale below 1 or above `largest`.
-Result<std::optional<int>> announced_window_scale(std::span<const uint8_t> property, int largest);
+// an Error saying why GDK must not read it: a property it would misread or
+// could not take, or, unless the scale is fixed, a scale below 1 or above
+// the bounds' largest.
+Result<std::optional<int>> settings_gdk_may_read(const SettingsProperty& property, const SettingsBounds& bounds);
 
 }  // namespace zarvel

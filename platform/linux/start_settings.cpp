@@ -1,8 +1,11 @@
-#include "platform/linux/start_window_scale.h"
+#include "platform/linux/start_settings.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <vector>
 
-#include "platform/linux/announced_window_scale.h"
+#include "platform/linux/gdk_settings_rule.h"
 #include "platform/linux/xsettings_property.h"
 // Last, and their macros undone: Xlib defines `Status` and friends.
 #include <X11/Xlib.h>
@@ -27,27 +30,44 @@ std::vector<Extent> monitors_of(Display* display, int screen) {
   return out;
 }
 
+// Sleeps until the server sends anything, then takes all it sent: every
+// event selected here may have changed the settings, and each is read anew.
+void wait_for_events(Display* display) {
+  while (XPending(display) == 0) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&connection, 1, -1) < 0 && errno != EINTR) return;
+  }
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+}
+
 }  // namespace
 
-std::optional<std::string> unusable_start_window_scale(Extent page) {
+void wait_for_start_settings(Extent page, bool scale_fixed, const std::function<void(const std::string&)>& refused) {
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return std::nullopt;
+  if (!display) return;
   XErrorHandler before = XSetErrorHandler(ignore_error);
   const int screen = DefaultScreen(display);
-  std::optional<std::string> unusable;
-  if (const unsigned long manager = xsettings_manager(display, screen)) {
-    const Result<std::vector<uint8_t>> property = read_xsettings_property(display, manager);
-    if (property.ok()) {
-      const std::vector<Extent> monitors = monitors_of(display, screen);
-      const Result<std::optional<int>> scale =
-          announced_window_scale(property.value(), largest_window_scale(page, monitors));
-      if (!scale.ok()) unusable = scale.error();
-    }
+  // A new manager announces itself to the root window's StructureNotify
+  // listeners, where a screen resized shows too.
+  XSelectInput(display, RootWindow(display, screen), StructureNotifyMask);
+  bool said = false;
+  for (;;) {
+    // Selected before the read, so that any change after it wakes the wait.
+    const unsigned long manager = xsettings_manager(display, screen);
+    if (manager) XSelectInput(display, manager, PropertyChangeMask | StructureNotifyMask);
+    const SettingsBounds bounds{largest_window_scale(page, monitors_of(display, screen)), scale_fixed};
+    const Result<std::optional<int>> verdict = settings_gdk_may_read(read_xsettings_property(display, manager), bounds);
+    if (verdict.ok()) break;
+    if (!said && refused) refused(verdict.error());
+    said = true;
+    wait_for_events(display);
   }
   XSync(display, False);
   XSetErrorHandler(before);
   XCloseDisplay(display);
-  return unusable;
 }
 
 }  // namespace zarvel

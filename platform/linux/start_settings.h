@@ -1,21 +1,25 @@
-// The desktop's window scale as the program starts. GDK reads the desktop's
-// settings and applies their window scale while it opens the display,
-// before any of the program's filters runs, so a scale it must not apply
-// is found here first, read the same way, on a connection of its own.
+// The desktop's settings as the program starts. GDK reads them and applies
+// them while it opens the display, before any of the program's filters
+// runs, and one it cannot take ends it there: GTK is started only on
+// settings that the rule of gdk_settings_rule.h takes, found on a
+// connection of its own.
 //
 // Called on the main thread before GDK opens the display.
 #pragma once
 
-#include <optional>
+#include <functional>
 #include <string>
 
 #include "platform/page_zoom.h"
 
 namespace zarvel {
 
-// What makes the announced window scale unusable for a page of `page` CSS
-// px; none where it can be used, or where no display or settings daemon
-// answers. The caller then fixes the scale at 1.
-std::optional<std::string> unusable_start_window_scale(Extent page);
+// Returns once the desktop announces settings the rule takes for a page of
+// `page` CSS px (at once where it does, or where no display or settings
+// manager answers), with `scale_fixed` as window_scale_fixed_by_user()
+// said. Until then it waits on the display's events, asleep between them:
+// a change of the manager's property, a new manager, the manager gone, the
+// screen resized. `refused` hears why, once, when it has to wait at all.
+void wait_for_start_settings(Extent page, bool scale_fixed, const std::function<void(const std::string&)>& refused);
 
 }  // namespace zarvel
