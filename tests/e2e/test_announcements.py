@@ -5,11 +5,13 @@ than any desktop's. Any client on the display can write the manager's
 property, so each is written there directly. The program keeps each from
 GDK and says so in its log, once; the island stays drawn at its last good
 scale, centred, and opens its panel on hover. A scale below 1 announced
-before the program starts leaves it at scale 1.
+before the program starts keeps it from starting until the desktop announces
+settings it can take.
 
-A setting of a type GDK does not know ends every GTK client that reads it,
-the page's web process among them, and a new one would end as it starts:
-the page comes back once the desktop announces readable settings again.
+A setting of a type GDK does not know, or a scale below 1, ends every GTK
+client that reads it, the page's web process among them, and a new one
+would end as it starts: the page comes back once the desktop announces
+readable settings again.
 
 Each case runs on its own desktop, in its own process, all side by side."""
 import concurrent.futures
@@ -76,7 +78,7 @@ REFUSED = "refused the desktop's settings ("
 # the log names, whether the desktop then announces its settings again)
 CASES = [
     ("window scale 0 at scale 2", window_scale(2), 2.0, settings_property(integer(SCALE, 0)),
-     "window scale 0 is below 1", False),
+     "window scale 0 is below 1", True),
     ("window scale -1", font_dpi(96), 1.0, settings_property(integer(SCALE, -1)), "window scale -1 is below 1",
      False),
     ("window scale 1000", font_dpi(96), 1.0, settings_property(integer(SCALE, 1000)),
@@ -87,7 +89,7 @@ CASES = [
      settings_property(setting(7, "Gtk/Unknown", b"\0" * 4), integer(SCALE, 2)), "a setting of unknown type 7",
      True),
     ("12 MB of settings", font_dpi(96), 1.0, large_property, "the property is over 65536 bytes", False),
-    ("window scale 0 before the start", {SCALE: 0}, 1.0, None, "window scale 0 is below 1", False),
+    ("window scale 0 before the start", {SCALE: 0}, 1.0, None, "window scale 0 is below 1", True),
 ]
 
 
@@ -96,7 +98,8 @@ def check_case(binary, case):
     written = written() if callable(written) else written
     with harness.Desktop(*screen_for(scale)) as desktop, XSettings(desktop, settings) as daemon:
         session = harness.Session(binary, desktop)
-        run = start(desktop, session)
+        # Refused before the start, the program waits for settings it can take.
+        run = start(desktop, session) if written else session.start(harness.ISLAND_MODES_SCRIPT)
         try:
             if written:
                 write_settings(desktop, written)
@@ -107,7 +110,11 @@ def check_case(binary, case):
             log = session.log_text()
             assert log.count(REFUSED) == 1 and REFUSED + refused in log, \
                 f"the log does not name {refused!r} once:\n{log[-1500:]}"
-            if announced_again:
+            if not written:
+                daemon.announce(font_dpi(96))
+                run.wait_message("up")
+                harness.wait_island_rest(run)
+            elif announced_again:
                 daemon.announce(settings)
             check_start(desktop, Island(desktop, run), what, scale, None)
             assert run.proc.poll() is None, f"the program ended with {run.proc.returncode}"
