@@ -161,8 +161,19 @@ struct DragDropEvent {
 // whatever the page draws from then on.
 // kSettingsRefused: the desktop announced settings the window cannot take
 // (a window scale it cannot be drawn at, a property GDK would misread);
-// they were kept from GDK and the window keeps its scale.
-enum class RunEventKind { kReady, kExitRequested, kExit, kPageEnded, kScaleChangeCutShort, kSettingsRefused };
+// they were kept from GDK and the window keeps its scale. Refusals that
+// follow one another are told together (RefusalBursts).
+// kPageWaitsForSettings: the page is to be loaded again, but not before the
+// desktop's settings are ones a GTK client can take.
+enum class RunEventKind {
+  kReady,
+  kExitRequested,
+  kExit,
+  kPageEnded,
+  kScaleChangeCutShort,
+  kSettingsRefused,
+  kPageWaitsForSettings
+};
 
 struct RunEvent {
   RunEventKind kind = RunEventKind::kReady;
@@ -170,8 +181,12 @@ struct RunEvent {
   // kPageEnded only: why the process ended, and whether the page reloads.
   std::string page_end_reason;
   bool page_reloading = false;
-  // kSettingsRefused only: what was refused, and why.
+  // The desktop's settings ended it (ended_on_settings): not the page's end.
+  bool page_ended_on_settings = false;
+  // kSettingsRefused only: what was refused, and why; for a summary, the
+  // last of them and how many there were.
   std::string refused_settings;
+  size_t refused_more = 0;
 };
 
 // ---- Application handle ------------------------------------------------
@@ -267,6 +282,10 @@ struct AppDefinition {
   // other event.
   std::function<Status(const AppHandlePtr&)> setup;
   std::function<void(const AppHandlePtr&, const RunEvent&)> run_event_handler;
+  // Called before the window exists, once, where the desktop's settings are
+  // ones GTK cannot take: the start waits for settings it can, and this
+  // hears why.
+  std::function<void(const std::string& why)> start_waits_for_settings;
   // End-to-end test seam, empty in normal runs: a script added to the page
   // at document start after the global API object, and the file that its
   // messages (window.webkit.messageHandlers.zarvelTest) are appended to, one

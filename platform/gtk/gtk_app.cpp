@@ -7,8 +7,10 @@
 #include "platform/gtk/invoke_timing.h"
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_change.h"
+#include "platform/gtk/settings_gate.h"
+#include "platform/linux/fixed_window_scale.h"
 #include "platform/linux/shared_session_bus.h"
-#include "platform/linux/start_window_scale.h"
+#include "platform/linux/start_settings.h"
 #include "platform/page_scripts.h"
 
 namespace zarvel {
@@ -59,6 +61,14 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   return TRUE;
 }
 
+// The page's size in CSS px: the window "main"'s, made at the start.
+Extent main_page(const AppDefinition& definition) {
+  for (const WindowDefinition& w : definition.windows) {
+    if (w.label == "main" && w.create_at_start) return Extent{w.width, w.height};
+  }
+  return Extent{};
+}
+
 class GtkApplicationRunner : public Application {
  public:
   explicit GtkApplicationRunner(std::shared_ptr<GtkApp> app) : app_(std::move(app)) {}
@@ -71,7 +81,15 @@ class GtkApplicationRunner : public Application {
 
 }  // namespace
 
-GtkApp::GtkApp(AppDefinition definition) : def_(std::move(definition)), loop_thread_(std::this_thread::get_id()) {
+GtkApp::GtkApp(AppDefinition definition, bool scale_fixed)
+    : def_(std::move(definition)), loop_thread_(std::this_thread::get_id()) {
+  settings_gate_ = std::make_unique<SettingsGate>(gdk_display_get_default(), main_page(def_), scale_fixed,
+                                                  [this](const RefusalReport& report) {
+                                                    RunEvent refused{RunEventKind::kSettingsRefused};
+                                                    refused.refused_settings = report.why;
+                                                    refused.refused_more = report.more;
+                                                    report_run_event(refused);
+                                                  });
   icon_pixbuf_ = decode_icon(def_.window_icon_png, &icon_);
 }
 
@@ -303,25 +321,6 @@ void GtkApp::run() {
   _exit(exit_code_);
 }
 
-namespace {
-
-// GDK applies the desktop's window scale as it opens the display, before
-// the window's filter can keep one from it: an unusable one is found first
-// and the scale fixed at 1 for the run, as GDK_SCALE fixes it (inherited by
-// what the program starts, which the same scale would end). Returns why.
-std::optional<std::string> fix_unusable_start_scale(const AppDefinition& definition) {
-  if (g_getenv("GDK_SCALE")) return std::nullopt;  // GDK applies no announced scale
-  for (const WindowDefinition& w : definition.windows) {
-    if (w.label != "main" || !w.create_at_start) continue;
-    std::optional<std::string> unusable = unusable_start_window_scale(Extent{w.width, w.height});
-    if (unusable) g_setenv("GDK_SCALE", "1", TRUE);
-    return unusable;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 Result<std::unique_ptr<Application>> build_application(AppDefinition definition) {
   // The overlay needs X11 requests (position, keep-above, input shape); on a
   // Wayland session it runs through XWayland.
@@ -344,7 +343,8 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // stay within about 2 ms. Read by each process's script engine when it
   // starts; a value the user set wins.
   g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
-  const std::optional<std::string> unusable_scale = fix_unusable_start_scale(definition);
+  const bool scale_fixed = window_scale_fixed_by_user();
+  wait_for_start_settings(main_page(definition), scale_fixed, definition.start_waits_for_settings);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};
@@ -352,12 +352,7 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // Before the web view and the tray take GLib's shared session connection:
   // made by them, it would end the process when the session bus goes away.
   hold_shared_session_bus();
-  auto app = std::make_shared<GtkApp>(std::move(definition));
-  if (unusable_scale) {
-    RunEvent refused{RunEventKind::kSettingsRefused};
-    refused.refused_settings = *unusable_scale;
-    app->report_run_event(refused);
-  }
+  auto app = std::make_shared<GtkApp>(std::move(definition), scale_fixed);
   return std::unique_ptr<Application>(new GtkApplicationRunner(std::move(app)));
 }
 

@@ -23,10 +23,13 @@
 namespace zarvel {
 
 struct TrayState;  // tray.cpp
+class SettingsGate;
 
 class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
  public:
-  explicit GtkApp(AppDefinition definition);
+  // Made once GDK has opened the display, before any event is handled;
+  // `scale_fixed` is what window_scale_fixed_by_user() said at the start.
+  GtkApp(AppDefinition definition, bool scale_fixed);
   ~GtkApp() override;
 
   // ---- AppHandle
@@ -62,6 +65,8 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
   // Hands `event` to the definition's run-event handler, if it has one.
   void report_run_event(const RunEvent& event);
   WebKitWebView* web_view() const { return view_; }
+  // The gate of the desktop's settings, for the whole run.
+  SettingsGate& settings_gate() { return *settings_gate_; }
   GtkWidget* toplevel() const { return window_; }
   // The tray icon while one is shown (tray.cpp).
   TrayState*& tray_slot() { return tray_; }
@@ -75,6 +80,7 @@ class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
 
   AppDefinition def_;
   std::thread::id loop_thread_;
+  std::unique_ptr<SettingsGate> settings_gate_;
   std::optional<RgbaImage> icon_;
   GdkPixbuf* icon_pixbuf_ = nullptr;
 

@@ -20,7 +20,7 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_attribute.h"
-#include "platform/gtk/scale_announcements.h"
+#include "platform/gtk/settings_gate.h"
 #include "platform/gtk/window_zoom_change.h"
 #include "platform/page_zoom.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
@@ -154,12 +154,7 @@ class GtkMainWindow : public Window {
     screen_handlers_ = {g_signal_connect(screen, "notify::resolution", G_CALLBACK(on_notify), this),
                         g_signal_connect(screen, "monitors-changed", G_CALLBACK(on_monitors_changed), this)};
     scale_handler_ = g_signal_connect(win_, "notify::scale-factor", G_CALLBACK(on_notify), this);
-    scale_announcements_ = hold_scale_announcements(win_, zoom_change_, Extent{css_width_, css_height_},
-                                                    [app](const std::string& refused) {
-                                                      RunEvent event{RunEventKind::kSettingsRefused};
-                                                      event.refused_settings = refused;
-                                                      app->report_run_event(event);
-                                                    });
+    scale_announcements_ = app->settings_gate().hold_scales_for(win_, zoom_change_);
   }
 
   ~GtkMainWindow() override {

@@ -1,12 +1,14 @@
 // The page's web process can end under the host (a crash, the memory
-// limit): the view is then blank for good and the window would go on taking
-// clicks wherever the island was. Recovery: click-through at once, the host
-// told (it forgets the hit rectangle and logs), and the page loaded again
-// within the reload budget.
+// limit, the desktop's settings): the view is then blank for good and the
+// window would go on taking clicks wherever the island was. Recovery:
+// click-through at once, the host told (it forgets the hit rectangle and
+// logs), and the page loaded again within the reload budget, once the
+// desktop's settings are ones a new web process can take.
 #include <chrono>
 #include <string>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/settings_gate.h"
 #include "platform/gtk/settings_readable.h"
 #include "platform/reload_budget.h"
 
@@ -17,6 +19,7 @@ struct PageRecovery {
   GtkApp* app;
   std::string url;
   ReloadBudget budget;
+  bool waiting = false;  // for settings a new web process can take
 };
 
 const char* reason_text(WebKitWebProcessTerminationReason reason) {
@@ -35,14 +38,19 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     (void)window->set_input_island(std::nullopt);
     (void)window->set_ignore_cursor_events(true);
   }
+  SettingsGate& gate = app->settings_gate();
+  const Clock::TimePoint now = std::chrono::steady_clock::now();
   RunEvent ended{RunEventKind::kPageEnded, 0};
   ended.page_end_reason = reason_text(reason);
-  ended.page_reloading = recovery->budget.take(std::chrono::steady_clock::now());
+  ended.page_ended_on_settings = ended_on_settings(now, !gate.verdict_now().ok(), gate.last_refusal());
+  ended.page_reloading = recovery->budget.take(now, ended.page_ended_on_settings);
   app->report_run_event(ended);
-  if (ended.page_reloading) {
-    when_settings_readable(gtk_widget_get_display(GTK_WIDGET(view)),
-                           [view, url = recovery->url] { webkit_web_view_load_uri(view, url.c_str()); });
-  }
+  if (!ended.page_reloading || recovery->waiting) return;
+  recovery->waiting = when_settings_taken(gate, [recovery, view] {
+    recovery->waiting = false;
+    webkit_web_view_load_uri(view, recovery->url.c_str());
+  });
+  if (recovery->waiting) app->report_run_event(RunEvent{RunEventKind::kPageWaitsForSettings, 0});
 }
 
 void free_recovery(gpointer data, GClosure*) { delete static_cast<PageRecovery*>(data); }

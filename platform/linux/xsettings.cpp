@@ -47,6 +47,30 @@ class Reader {
 
 uint64_t padded(uint64_t length) { return (length + 3) / 4 * 4; }
 
+// The names GDK 3.24 stores (gdk/x11/gdksettings.c); it ignores all others.
+constexpr std::string_view kGdkSettingNames[] = {
+    "Net/DoubleClickTime",      "Net/DoubleClickDistance",       "Net/DndDragThreshold",
+    "Net/CursorBlink",          "Net/CursorBlinkTime",           "Net/ThemeName",
+    "Net/IconThemeName",        "Gtk/ColorPalette",              "Gtk/FontName",
+    "Gtk/KeyThemeName",         "Gtk/Modules",                   "Gtk/ButtonImages",
+    "Gtk/MenuImages",           "Gtk/CursorThemeName",           "Gtk/CursorThemeSize",
+    "Gtk/ColorScheme",          "Gtk/EnableAnimations",          "Xft/Antialias",
+    "Xft/Hinting",              "Xft/HintStyle",                 "Xft/RGBA",
+    "Xft/DPI",                  "Gtk/EnableAccels",              "Gtk/ScrolledWindowPlacement",
+    "Gtk/IMModule",             "Fontconfig/Timestamp",          "Net/SoundThemeName",
+    "Net/EnableInputFeedbackSounds", "Net/EnableEventSounds",    "Gtk/CursorBlinkTimeout",
+    "Gtk/ShellShowsAppMenu",    "Gtk/ShellShowsMenubar",         "Gtk/ShellShowsDesktop",
+    "Gtk/SessionBusId",         "Gtk/DecorationLayout",          "Gtk/TitlebarDoubleClick",
+    "Gtk/TitlebarMiddleClick",  "Gtk/TitlebarRightClick",        "Gtk/DialogsUseHeader",
+    "Gtk/EnablePrimaryPaste",   "Gtk/PrimaryButtonWarpsSlider",  "Gtk/RecentFilesMaxAge",
+    "Gtk/RecentFilesEnabled",   "Gtk/KeynavUseCaret",            "Gtk/OverlayScrolling",
+    "Gdk/WindowScalingFactor",  "Gdk/UnscaledDPI",
+};
+
+bool gdk_stores(std::string_view name) {
+  return std::find(std::begin(kGdkSettingNames), std::end(kGdkSettingNames), name) != std::end(kGdkSettingNames);
+}
+
 }  // namespace
 
 Result<std::optional<int32_t>> xsettings_integer(std::span<const uint8_t> property, std::string_view wanted) {
@@ -83,11 +107,10 @@ Result<std::optional<int32_t>> xsettings_integer(std::span<const uint8_t> proper
       default:
         return Error{"a setting of unknown type " + std::to_string(*type)};
     }
-    names.push_back(*name);
+    if (gdk_stores(*name)) names.push_back(*name);
   }
-  // GDK refuses the whole property on a name it knows given twice, whatever
-  // the type, and lets one it does not know pass twice. Its list is its
-  // own; the names desktops announce are on it, so any name counts here.
+  // GDK refuses the whole property on a name it stores given twice, whatever
+  // the type, and lets any other pass however often it comes.
   std::sort(names.begin(), names.end());
   if (std::adjacent_find(names.begin(), names.end()) != names.end()) return std::optional<int32_t>();
   return found;

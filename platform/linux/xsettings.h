@@ -18,7 +18,8 @@ namespace zarvel {
 // The integer setting `name` (such as "Gdk/WindowScalingFactor", or
 // "Xft/DPI" in 1024ths of a dot per inch) as GDK takes it from `property`.
 // None where GDK keeps what it had: the property names no integer by that
-// name, or names some setting twice (GDK then takes none of it). Names are
+// name, or names twice a setting that GDK stores (GDK then takes none of
+// it; names it does not store may come any number of times). Names are
 // compared up to a NUL byte, where GDK cuts them.
 //
 // An Error, saying why, where GDK cannot read the property safely: cut

@@ -13,7 +13,9 @@ unsigned long xsettings_manager(Display* display, int screen) {
   return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
 }
 
-Result<std::vector<uint8_t>> read_xsettings_property(Display* display, unsigned long manager) {
+SettingsProperty read_xsettings_property(Display* display, unsigned long manager) {
+  using Bytes = std::vector<uint8_t>;
+  if (!manager) return std::optional<Bytes>();
   const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
   Atom type = None;
   int format = 0;
@@ -23,16 +25,17 @@ Result<std::vector<uint8_t>> read_xsettings_property(Display* display, unsigned 
   // property of just that size from a larger one.
   const int read = XGetWindowProperty(display, manager, settings, 0, kLargestSettingsProperty / 4 + 1, False,
                                       settings, &type, &format, &count, &after, &data);
-  if (read != Success) return Error{"the property could not be read"};
-  std::vector<uint8_t> bytes;
+  // A window gone fails GDK's read as well, which then keeps no settings.
+  if (read != Success) return std::optional<Bytes>();
+  Bytes bytes;
   if (data && format == 8) bytes.assign(data, data + count);
   if (data) XFree(data);
-  if (type == None) return Error{"the manager holds no settings property"};
+  if (type == None) return std::optional<Bytes>();
   if (type != settings || format != 8) return Error{"the property is not of XSETTINGS' type and format"};
   if (after > 0 || bytes.size() > size_t(kLargestSettingsProperty)) {
     return Error{"the property is over " + std::to_string(kLargestSettingsProperty) + " bytes"};
   }
-  return bytes;
+  return std::optional<Bytes>(std::move(bytes));
 }
 
 }  // namespace zarvel

@@ -1,4 +1,4 @@
-#include "platform/linux/announced_window_scale.h"
+#include "platform/linux/gdk_settings_rule.h"
 
 #include <algorithm>
 #include <string>
@@ -18,16 +18,19 @@ int largest_window_scale(Extent page, std::span<const Extent> monitors) {
   return largest;
 }
 
-Result<std::optional<int>> announced_window_scale(std::span<const uint8_t> property, int largest) {
-  Result<std::optional<int32_t>> scale = xsettings_integer(property, "Gdk/WindowScalingFactor");
-  if (!scale.ok() || !scale.value()) return scale;
+Result<std::optional<int>> settings_gdk_may_read(const SettingsProperty& property, const SettingsBounds& bounds) {
+  if (!property.ok()) return Error{property.error()};
+  if (!property.value()) return std::optional<int>();
+  Result<std::optional<int32_t>> scale = xsettings_integer(*property.value(), "Gdk/WindowScalingFactor");
+  if (!scale.ok()) return Error{scale.error()};
+  if (bounds.scale_fixed || !scale.value()) return std::optional<int>();
   const int32_t value = *scale.value();
   if (value < 1) return Error{"window scale " + std::to_string(value) + " is below 1"};
-  if (value > largest) {
+  if (value > bounds.largest_scale) {
     return Error{"window scale " + std::to_string(value) + " is one at which no monitor holds the window (at most " +
-                 std::to_string(largest) + ")"};
+                 std::to_string(bounds.largest_scale) + ")"};
   }
-  return scale;
+  return std::optional<int>(value);
 }
 
 }  // namespace zarvel
