@@ -194,15 +194,17 @@ class SettingsCase:
         check_start(self.desktop, Island(self.desktop, self.run), self.what, scale, None)
         self.running()
 
-    def check_refusals(self, why, span=0):
-        """The log's first refusal names `why`; those made over `span` seconds
-        take at most two lines for each 10 s begun: the first of a burst,
-        then a count of the rest."""
+    def check_refusals(self, why, span=None):
+        """The log's first refusal names `why`. Without `span` it is the only
+        one; those made over `span` seconds take at most two lines for each
+        10 s begun: the first of a burst, then a count of the rest."""
         lines = self.refusals()
         assert lines and lines[0].startswith(refused(why)), \
             f"the log's first refusal does not name {why!r}: {lines[:3]}"
+        if span is None:
+            assert len(lines) == 1, f"refusals after the one announcement: {lines[1:4]}"
+            return
         strange = [line for line in lines if not (line.startswith(REFUSED + " (") or MERGED.fullmatch(line))]
         assert not strange, f"refusals logged in other words: {strange[:3]}"
         most = 2 * (int(span) // 10 + 1) + 1
-        assert len(lines) <= most, \
-            f"{len(lines)} lines of refusals, not at most {most}; the first: {lines[:4]}"
+        assert len(lines) <= most, f"{len(lines)} lines of refusals, not at most {most}; the first: {lines[:4]}"

@@ -10,7 +10,8 @@ While the program runs, the program keeps each from GDK on every route GDK
 reads them by (the property changed, a new manager, the manager gone), and
 says so in its log, a burst of refusals in two lines; the island stays
 drawn at its last good scale, centred, and opens its panel on hover. What
-is written on another window than the manager's is no announcement.
+is written on another window than the manager's, or a manager gone with
+none after it, refuses nothing.
 
 A setting GDK cannot take ends every GTK client that reads it, the page's
 web process among them, however often: the page comes back within a second
@@ -83,7 +84,7 @@ def refused_while_running(binary, what, settings, scale, bad, why, readable, pag
                 raise AssertionError(f"round {round} of {rounds}: {e}" if rounds > 1 else e) from None
         span = time.monotonic() - first
         case.check_island(scale)
-        case.check_refusals(why, span)
+        case.check_refusals(why, span if rounds > 1 else None)
         if rounds > 1:
             assert span < 60, f"{rounds} rounds took {span:.0f} s, not within the reload allowance's minute"
 
@@ -187,8 +188,9 @@ def refused_before_the_start(binary, what, settings, why, readable, scale):
         case.start()
 
         def said(text):
-            return [line for line in text.splitlines()
-                    if line.startswith(refused(why)) and line.endswith(WAITING_TO_START)]
+            # On stderr the program's lines start with its name.
+            lines = (line.removeprefix("zarvel-vurev: ") for line in text.splitlines())
+            return [line for line in lines if line.startswith(refused(why)) and line.endswith(WAITING_TO_START)]
 
         case.wait_logged(refused(why))
         harness.wait_until(lambda: case.running() and said(case.output()), 30,
@@ -203,6 +205,7 @@ def refused_before_the_start(binary, what, settings, why, readable, scale):
         log, output = said(case.session.log_text()), said(case.output())
         assert len(log) == 1 and len(output) == 1, \
             f"the wait said {len(log)} times in the log, {len(output)} times on stderr"
+        case.check_refusals(why)
 
 
 def while_running(what, bad, why, readable=None, settings=font_dpi(96), scale=1, page_ends=False, rounds=1):
