@@ -36,7 +36,7 @@ from operator import methodcaller
 import harness
 from settings_case import MERGED, WAITING_TO_START, SettingsCase, refused
 from xsettings import font_dpi, window_scale
-from xsettings_property import SCALE, integer, large_property, settings_property, unknown_type
+from xsettings_property import SCALE, integer, large_property, property_of, settings_property, unknown_type
 
 SCALE_0 = settings_property(integer(SCALE, 0))
 SCALE_1 = settings_property(integer(SCALE, 1))
@@ -114,7 +114,9 @@ def refused_at_pace(binary, what, properties, per_second, seconds, most_log_line
         if most_log_lines:
             lines = case.log_lines()[logged:]
             assert len(lines) <= most_log_lines, f"the log gained {len(lines)} lines: {lines[:8]}"
-        case.readable_again(lambda: case.announce(font_dpi(96)))
+        # The same client writes readable settings: timed from its write, as
+        # a daemon's wake-up on a busy machine would not be.
+        case.readable_again(lambda: case.write(property_of(font_dpi(96))))
         case.check_island(1)
         case.check_refusals(BELOW_1, seconds)
 
