@@ -344,6 +344,8 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // starts; a value the user set wins.
   g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
   const bool scale_fixed = window_scale_fixed_by_user();
+  // GDK applies the settings it finds as it opens the display, before any
+  // filter of the program's can keep them from it.
   wait_for_start_settings(main_page(definition), scale_fixed, definition.start_waits_for_settings);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");

@@ -36,6 +36,16 @@ TEST(ProcessLauncher, arguments_reach_the_child_untouched_by_any_shell) {
   EXPECT_FALSE(fs::exists("pwned"));
 }
 
+TEST(ProcessLauncher, a_child_gets_the_environment_the_program_was_given_not_what_it_set_since) {
+  setenv("ZARVEL_SET_WHILE_RUNNING", "1", 1);
+  Result<std::optional<int>> ended = linux_launcher->run_and_wait(
+      {"sh", {"-c", "test -n \"$PATH\" && test -z \"$ZARVEL_SET_WHILE_RUNNING\""}, true},
+      std::chrono::milliseconds(60'000), nullptr);
+  unsetenv("ZARVEL_SET_WHILE_RUNNING");
+  ASSERT_TRUE(ended.ok());
+  EXPECT_EQ(ended.value(), 0);
+}
+
 TEST(ProcessLauncher, a_missing_program_fails_with_the_system_text) {
   Status s = linux_launcher->spawn_detached({"/nonexistent/zarvel-no-such-program", {}, true});
   ASSERT_FALSE(s.ok());

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/errno_text.h"
 
@@ -14,6 +16,17 @@ extern char** environ;
 
 namespace zarvel {
 namespace {
+
+std::vector<std::string> copy_environment() {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e) out.emplace_back(*e);
+  return out;
+}
+
+// The environment as the program was given it, copied before main runs:
+// the variables it sets later are for its own web processes (gtk_app.cpp),
+// not for what the user starts from the island.
+const std::vector<std::string> kGivenEnvironment = copy_environment();
 
 class ChildSpawnAttributes {
  public:
@@ -45,9 +58,12 @@ Result<pid_t> spawn_child(char* const argv[], posix_spawn_file_actions_t* action
   int rc = posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
   if (rc != 0) return Error{errno_text(rc)};
   ChildSpawnAttributes attr;
+  std::vector<char*> env;
+  for (const std::string& e : kGivenEnvironment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
   pid_t pid = 0;
-  rc = search_path ? posix_spawnp(&pid, argv[0], actions, attr.get(), argv, environ)
-                   : posix_spawn(&pid, argv[0], actions, attr.get(), argv, environ);
+  rc = search_path ? posix_spawnp(&pid, argv[0], actions, attr.get(), argv, env.data())
+                   : posix_spawn(&pid, argv[0], actions, attr.get(), argv, env.data());
   if (rc != 0) return Error{errno_text(rc)};
   return pid;
 }

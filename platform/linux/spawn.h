@@ -1,6 +1,6 @@
 // What every child process of ours shares: it starts with default signal
-// handling and an empty signal mask, not whatever this process (GTK, WebKit)
-// changed; it gets stdin, stdout and stderr only, never the descriptors this
+// handling, an empty signal mask and the environment this process was
+// given, not whatever this process (GTK, WebKit) changed; it gets stdin, stdout and stderr only, never the descriptors this
 // process holds; and its exit status is collected so that no zombie stays.
 //
 // Safe from any thread.
@@ -16,7 +16,8 @@
 namespace zarvel {
 
 // Starts `argv[0]` (looked up on PATH when `search_path`) with `argv` and
-// this process's environment. `actions` sets up descriptors 0 to 2 (the
+// the environment this process was given as it started, whatever it set
+// since. `actions` sets up descriptors 0 to 2 (the
 // null device, a pipe end); every descriptor above them is then closed in
 // the child. Fails with the system's text, also when the program cannot be
 // run.

@@ -89,6 +89,9 @@ TEST(XSettings, a_property_gdk_would_misread_is_an_error) {
   const auto unknown = xsettings_integer(XSettingsProperty().unknown(7, "Gtk/Other").integer(kScale, 2).bytes(), kScale);
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), "a setting of unknown type 7");
+  const auto colour = xsettings_integer(XSettingsProperty().colour("Net/ThemeName").integer(kScale, 2).bytes(), kScale);
+  ASSERT_FALSE(colour.ok());
+  EXPECT_EQ(colour.error(), "the setting Net/ThemeName given as a colour");
 }
 
 }  // namespace
