@@ -1,33 +1,53 @@
-"""Settings a desktop's settings manager may announce that the island's
+"""Everything a misbehaving or restarted settings daemon, or any other X
+client, can do to the desktop's settings (XSETTINGS) that the island's
 window cannot take: a window scale below 1 or one at which no monitor holds
-the window, a setting of a type GDK does not know, a property far larger
-than any desktop's. Any client on the display can write the manager's
-property, so each is written there directly. The program keeps each from
-GDK and says so in its log, once; the island stays drawn at its last good
-scale, centred, and opens its panel on hover. A scale below 1 announced
-before the program starts keeps it from starting until the desktop announces
-settings it can take.
+the window, a setting of a type GDK does not know, a property cut short or
+far larger than any desktop's, names given twice before a scale GDK then
+applies. Any client can write the manager's property, and a daemon may
+announce anything as it starts.
 
-A setting of a type GDK does not know, or a scale below 1, ends every GTK
-client that reads it, the page's web process among them, and a new one
-would end as it starts: the page comes back once the desktop announces
-readable settings again.
+While the program runs, the program keeps each from GDK on every route GDK
+reads them by (the property changed, a new manager, the manager gone), and
+says so in its log, a burst of refusals in two lines; the island stays
+drawn at its last good scale, centred, and opens its panel on hover. What
+is written on another window than the manager's, or a manager gone with
+none after it, refuses nothing.
 
+A setting GDK cannot take ends every GTK client that reads it, the page's
+web process among them, however often: the page comes back within a second
+of readable settings, however they come. Announced before the start, such
+settings keep the program from starting GTK until readable ones come, and
+it says so once. An app started from the program carries no window scale
+the program would have chosen for itself.
+
+    test_announcements.py BINARY [written|daemons]
+
+"written": another client writes the manager's property while the program
+runs; "daemons": daemons start, restart or go, before or after the start.
 Each case runs on its own desktop, in its own process, all side by side."""
 import concurrent.futures
-import ctypes
-import struct
+import functools
+import os
+import subprocess
 import sys
+import time
+from operator import methodcaller
 
 import harness
-from test_scale import Island, check_start, start
-from xlib import X
-from xsettings import XSettings, font_dpi, window_scale
+from settings_case import MERGED, WAITING_TO_START, SettingsCase, refused
+from xsettings import font_dpi, window_scale
+from xsettings_property import SCALE, integer, large_property, property_of, settings_property, unknown_type
 
-X.XGetSelectionOwner.restype = ctypes.c_ulong
-X.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+SCALE_0 = settings_property(integer(SCALE, 0))
+SCALE_1 = settings_property(integer(SCALE, 1))
+UNKNOWN_TYPE = settings_property(unknown_type(), integer(SCALE, 2))
+# Names GDK does not know, given twice: GDK lets them pass and applies the
+# scale after them, where a name it knows given twice would void it all.
+TWICE_BEFORE_0 = settings_property(integer("Foo/Bar", 1), integer("Foo/Bar", 1), integer(SCALE, 0))
 
-SCALE = "Gdk/WindowScalingFactor"
+BELOW_1 = "window scale 0 is below 1"
+OF_UNKNOWN_TYPE = "a setting of unknown type 7"
+OVER_64_KIB = "the property is over 65536 bytes"
 
 
 def screen_for(scale):
@@ -37,109 +57,257 @@ def screen_for(scale):
     return (1280, 800) if scale == 1 else (1920, 1080)
 
 
-def setting(kind, name, value):
-    """One setting in XSETTINGS' layout, least significant byte first."""
-    name = name.encode()
-    return struct.pack("<BxH", kind, len(name)) + name + b"\0" * (-len(name) % 4) + struct.pack("<I", 0) + value
+def sixteen_mb(scale):
+    return functools.partial(large_property, scale, 16 << 20)
 
 
-def integer(name, value):
-    return setting(0, name, struct.pack("<i", value))
+def refused_while_running(binary, what, settings, scale, bad, why, readable, page_ends, rounds):
+    """The program at rest under `settings`, then `rounds` times: the `bad`
+    settings refused, then `readable` ones, the page back within a second
+    (each a step of SettingsCase's). `page_ends`: the bad settings end the
+    page's web process (a scale below 1 or a type GDK does not know), and
+    readable ones come once the page waits for them, as the log says."""
+    with SettingsCase(binary, what, screen_for(scale), settings) as case:
+        case.start()
+        case.settle()
+        first = time.monotonic()
+        for round in range(1, rounds + 1):
+            try:
+                waits = case.page_waits()
+                bad(case)
+                if round == 1:
+                    case.wait_logged(refused(why))
+                if page_ends:
+                    case.wait_page_waiting(waits)
+                case.readable_again(lambda: readable(case))
+            except AssertionError as e:
+                raise AssertionError(f"round {round} of {rounds}: {e}" if rounds > 1 else e) from None
+        span = time.monotonic() - first
+        case.check_island(scale)
+        case.check_refusals(why, span if rounds > 1 else None)
+        if rounds > 1:
+            assert span < 60, f"{rounds} rounds took {span:.0f} s, not within the reload allowance's minute"
 
 
-def settings_property(*settings):
-    return struct.pack("<B3xII", 0, 1, len(settings)) + b"".join(settings)
+def refused_at_pace(binary, what, properties, per_second, seconds, most_log_lines=None):
+    """`properties` written in turn on the manager's window, `per_second` a
+    second for `seconds`: the refusals counted in a few lines, and with
+    `most_log_lines` all that the log gains meanwhile bounded."""
+    with SettingsCase(binary, what, screen_for(1), font_dpi(96)) as case:
+        case.start()
+        case.settle()
+        logged = len(case.log_lines())
+        manager = case.writer.manager()
+        began = time.monotonic()
+        for i in range(per_second * seconds):
+            ahead = began + i / per_second - time.monotonic()
+            if ahead > 0:
+                time.sleep(ahead)
+            if i % per_second == 0:
+                try:
+                    case.running()
+                except AssertionError as e:
+                    raise AssertionError(f"after {i} writes in {time.monotonic() - began:.1f} s, {e}") from None
+            case.writer.write(properties[i % len(properties)], manager)
+        harness.wait_until(lambda: case.running() and any(MERGED.fullmatch(line) for line in case.refusals()),
+                           30, lambda: f"the log's count of the refusals (it has {len(case.refusals())} lines of them)")
+        if most_log_lines:
+            lines = case.log_lines()[logged:]
+            assert len(lines) <= most_log_lines, f"the log gained {len(lines)} lines: {lines[:8]}"
+        # The same client writes readable settings: timed from its write, as
+        # a daemon's wake-up on a busy machine would not be.
+        case.readable_again(lambda: case.write(property_of(font_dpi(96))))
+        case.check_island(1)
+        case.check_refusals(BELOW_1, seconds)
 
 
-def large_property():
-    """About 12 MB of integer settings, the scale last among them."""
-    many = [integer(f"Z/{i:07}", i) for i in range(500_000)]
-    return settings_property(*many, integer(SCALE, 2))
+def written_on_the_programs_own_window(binary, what):
+    """Scale 0 written on the program's window is no announcement: nothing
+    is refused until a refusal written after it on the manager's."""
+    with SettingsCase(binary, what, screen_for(1), font_dpi(96)) as case:
+        case.start()
+        case.settle()
+        case.writer.write(SCALE_0, int(case.desktop.window_id("zarvel notch")))
+        # The program reads the two in the order written: once the second is
+        # refused, the first has been passed over.
+        cut_short = "the property is cut short"
+        case.writer.write(SCALE_1[:-2])
+        case.wait_logged(refused(cut_short))
+        case.readable_again(lambda: case.announce(font_dpi(96)))
+        case.check_island(1)
+        case.check_refusals(cut_short)
 
 
-def write_settings(desktop, data):
-    """Writes `data` as the settings manager's _XSETTINGS_SETTINGS, as any
-    client on the display can."""
-    d = X.XOpenDisplay(desktop.display.encode())
-    try:
-        manager = X.XGetSelectionOwner(d, X.XInternAtom(d, b"_XSETTINGS_S0", False))
-        assert manager, "no settings manager on the desktop"
-        atom = X.XInternAtom(d, b"_XSETTINGS_SETTINGS", False)
-        X.XChangeProperty(d, manager, atom, atom, 8, 0, data, len(data))  # PropModeReplace
-        X.XSync(d, False)
-    finally:
-        X.XCloseDisplay(d)
+# Each load of the page starts the probe once its panel opens: an app of
+# Quick Launch, started the way the page starts one.
+LAUNCH_ON_OPEN = harness.ISLAND_MODES_SCRIPT + r"""
+afterLoad(() => {
+  const island = document.getElementById('island');
+  const opened = new MutationObserver(() => {
+    if (!/\bmode-expanded\b/.test(island.className)) return;
+    opened.disconnect();
+    window.__ZARVEL__.core.invoke('launch_app', { target: 'zarvel-env-probe' })
+      .then(() => report('launched'), (e) => report('launched', { error: String(e) }));
+  });
+  opened.observe(island, { attributes: true, attributeFilter: ['class'] });
+});
+"""
+
+ENV_PROBE = """#!/bin/sh
+env > "$0.env.tmp" && mv "$0.env.tmp" "$0.env"
+"""
 
 
-REFUSED = "refused the desktop's settings ("
-
-# (what, settings the desktop starts with, physical px per CSS px, the
-# property written while the program runs (or what makes it) or None, what
-# the log names, whether the desktop then announces its settings again)
-CASES = [
-    ("window scale 0 at scale 2", window_scale(2), 2.0, settings_property(integer(SCALE, 0)),
-     "window scale 0 is below 1", True),
-    ("window scale -1", font_dpi(96), 1.0, settings_property(integer(SCALE, -1)), "window scale -1 is below 1",
-     False),
-    ("window scale 1000", font_dpi(96), 1.0, settings_property(integer(SCALE, 1000)),
-     "window scale 1000 is one at which no monitor holds the window", False),
-    ("window scale 2147483647", font_dpi(96), 1.0, settings_property(integer(SCALE, 2147483647)),
-     "window scale 2147483647 is one at which no monitor holds the window", False),
-    ("a setting of unknown type before window scale 2", font_dpi(96), 1.0,
-     settings_property(setting(7, "Gtk/Unknown", b"\0" * 4), integer(SCALE, 2)), "a setting of unknown type 7",
-     True),
-    ("12 MB of settings", font_dpi(96), 1.0, large_property, "the property is over 65536 bytes", False),
-    ("window scale 0 before the start", {SCALE: 0}, 1.0, None, "window scale 0 is below 1", True),
-]
-
-
-def check_case(binary, case):
-    what, settings, scale, written, refused, announced_again = case
-    written = written() if callable(written) else written
-    with harness.Desktop(*screen_for(scale)) as desktop, XSettings(desktop, settings) as daemon:
-        session = harness.Session(binary, desktop)
-        # Refused before the start, the program waits for settings it can take.
-        run = start(desktop, session) if written else session.start(harness.ISLAND_MODES_SCRIPT)
-        try:
-            if written:
-                write_settings(desktop, written)
-            harness.wait_until(lambda: REFUSED in session.log_text() or run.proc.poll() is not None, 60,
-                               "the log to name what was refused")
-            assert run.proc.poll() is None, \
-                f"the program ended with {run.proc.returncode}:\n{run.output_text()[-1500:]}"
-            log = session.log_text()
-            assert log.count(REFUSED) == 1 and REFUSED + refused in log, \
-                f"the log does not name {refused!r} once:\n{log[-1500:]}"
-            if not written:
-                daemon.announce(font_dpi(96))
-                run.wait_message("up")
-                harness.wait_island_rest(run)
-            elif announced_again:
-                daemon.announce(settings)
-            check_start(desktop, Island(desktop, run), what, scale, None)
-            assert run.proc.poll() is None, f"the program ended with {run.proc.returncode}"
-        finally:
-            run.stop()
-            session.cleanup()
+def app_launched_after_a_refusal(binary, what):
+    with SettingsCase(binary, what, screen_for(1), font_dpi(96), script=LAUNCH_ON_OPEN) as case:
+        folder = os.path.join(case.session.root, "bin")
+        os.mkdir(folder)
+        probe = os.path.join(folder, "zarvel-env-probe")
+        with open(probe, "w") as f:
+            f.write(ENV_PROBE)
+        os.chmod(probe, 0o755)
+        case.env = {"PATH": folder + os.pathsep + os.environ["PATH"]}
+        case.start()
+        case.settle()
+        case.writer.write(SCALE_0)
+        case.wait_logged(refused(BELOW_1))
+        case.readable_again(lambda: case.announce(font_dpi(96)))
+        case.check_island(1)
+        launched = case.run.wait_message("launched")
+        assert "error" not in launched, f"the probe did not start: {launched['error']}"
+        env = harness.wait_until(lambda: os.path.exists(probe + ".env") and open(probe + ".env").read(), 30,
+                                 "the probe's environment")
+        scale = [line for line in env.splitlines() if line.startswith("GDK_SCALE=")]
+        user = [f"GDK_SCALE={os.environ['GDK_SCALE']}"] if "GDK_SCALE" in os.environ else []
+        assert scale == user, f"the app started with {scale}, where the user set {user}"
 
 
-def test_announcements_the_window_cannot_take_are_kept_from_gdk(binary):
+def refused_before_the_start(binary, what, settings, why, readable, scale):
+    """`settings` announced before the start: the program waits, saying so
+    once on stderr and in the log, without a window; `readable` settings
+    then start it at `scale`."""
+    with SettingsCase(binary, what, screen_for(scale), settings) as case:
+        case.start()
+
+        def said(text):
+            # On stderr the program's lines start with its name.
+            lines = (line.removeprefix("zarvel-vurev: ") for line in text.splitlines())
+            return [line for line in lines if line.startswith(refused(why)) and line.endswith(WAITING_TO_START)]
+
+        case.wait_logged(refused(why))
+        harness.wait_until(lambda: case.running() and said(case.output()), 30,
+                           lambda: f"stderr to say it waits; it says:\n{case.output()[-600:]}")
+        assert said(case.session.log_text()), f"the log's refusal says no wait: {case.refusals()}"
+        shown = subprocess.run(["xdotool", "search", "--name", "^zarvel notch$"], capture_output=True, text=True,
+                               env=dict(os.environ, DISPLAY=case.desktop.display)).stdout
+        assert not shown.strip(), f"a window while waiting: {shown.split()}"
+        readable(case)
+        case.settle()
+        case.check_island(scale)
+        log, output = said(case.session.log_text()), said(case.output())
+        assert len(log) == 1 and len(output) == 1, \
+            f"the wait said {len(log)} times in the log, {len(output)} times on stderr"
+        case.check_refusals(why)
+
+
+def while_running(what, bad, why, readable=None, settings=font_dpi(96), scale=1, page_ends=False, rounds=1):
+    """A case of refused_while_running; by default the daemon announces its
+    `settings` again."""
+    readable = readable or methodcaller("announce", settings)
+    return what, refused_while_running, settings, scale, bad, why, readable, page_ends, rounds
+
+
+def before_start(what, settings, why, readable, scale=1):
+    return what, refused_before_the_start, settings, why, readable, scale
+
+
+def written(data):
+    return methodcaller("write", data)
+
+
+def restarted(data):
+    return methodcaller("restart_daemon", data)
+
+
+def announced(settings):
+    return methodcaller("announce", settings)
+
+
+def new_daemon(settings):
+    return methodcaller("start_daemon", settings)
+
+
+DAEMON_GONE = methodcaller("stop_daemon")
+NO_MONITOR = "is one at which no monitor holds the window"
+
+CASES = {
+    "written": [
+        while_running("window scale 0 at scale 2", written(SCALE_0), BELOW_1, settings=window_scale(2), scale=2,
+                      page_ends=True),
+        while_running("window scale -1", written(settings_property(integer(SCALE, -1))), "window scale -1 is below 1"),
+        while_running("window scale 1000", written(settings_property(integer(SCALE, 1000))),
+                      f"window scale 1000 {NO_MONITOR}"),
+        while_running("window scale 2147483647", written(settings_property(integer(SCALE, 2147483647))),
+                      f"window scale 2147483647 {NO_MONITOR}"),
+        while_running("a setting of unknown type before window scale 2", written(UNKNOWN_TYPE), OF_UNKNOWN_TYPE,
+                      page_ends=True),
+        while_running("12 MB of settings", written(functools.partial(large_property, 2, 12_000_000)), OVER_64_KIB),
+        while_running("Foo/Bar given twice before window scale 0", written(TWICE_BEFORE_0), BELOW_1, page_ends=True),
+        ("window scale flipped between 0 and 1, 100 times a second for 30 s", refused_at_pace, [SCALE_0, SCALE_1],
+         100, 30),
+        ("20,000 refused announcements in 10 s", refused_at_pace, [SCALE_0], 2000, 10, 10),
+        ("window scale 0 on the program's own window", written_on_the_programs_own_window),
+        ("an app launched after a refusal", app_launched_after_a_refusal),
+    ],
+    "daemons": [
+        while_running("the daemon restarted announcing window scale 0", restarted(SCALE_0), BELOW_1,
+                      announced(window_scale(1)), page_ends=True),
+        while_running("the daemon restarted announcing window scale 1000",
+                      restarted(settings_property(integer(SCALE, 1000))), f"window scale 1000 {NO_MONITOR}",
+                      announced(window_scale(1))),
+        while_running("the daemon restarted announcing a setting of unknown type", restarted(UNKNOWN_TYPE),
+                      OF_UNKNOWN_TYPE, announced(window_scale(1)), page_ends=True),
+        while_running("the daemon restarted announcing 16 MB of settings holding window scale 0",
+                      restarted(sixteen_mb(0)), OVER_64_KIB, announced(window_scale(1)), page_ends=True),
+        # More ends than the page's reload allowance (3 a minute) lets pass.
+        while_running("four settings of unknown type in a minute, each followed by readable ones",
+                      written(UNKNOWN_TYPE), OF_UNKNOWN_TYPE, page_ends=True, rounds=4),
+        while_running("a setting of unknown type, then a new daemon", written(UNKNOWN_TYPE), OF_UNKNOWN_TYPE,
+                      new_daemon(font_dpi(96)), page_ends=True),
+        while_running("a setting of unknown type, then the daemon gone", written(UNKNOWN_TYPE), OF_UNKNOWN_TYPE,
+                      DAEMON_GONE, page_ends=True),
+        before_start("a setting of unknown type before the start", UNKNOWN_TYPE, OF_UNKNOWN_TYPE,
+                     announced(window_scale(2)), 2),
+        before_start("16 MB of settings holding window scale 0 before the start", sixteen_mb(0), OVER_64_KIB,
+                     new_daemon(font_dpi(96))),
+        before_start("16 MB of settings holding window scale 2 before the start", sixteen_mb(2), OVER_64_KIB,
+                     DAEMON_GONE),
+        before_start("Foo/Bar given twice before window scale 0, before the start", TWICE_BEFORE_0, BELOW_1,
+                     new_daemon(window_scale(2)), 2),
+        before_start("window scale 0 before the start", {SCALE: 0}, BELOW_1, announced(font_dpi(96))),
+    ],
+}
+
+
+def test_settings_the_window_cannot_take_are_kept_from_gdk(binary):
+    chosen = [case for group, cases in CASES.items() if sys.argv[2:] in ([], [group]) for case in cases]
     # Processes, not threads: reading the screenshots is Python's own work,
     # which threads would take in turns.
-    with concurrent.futures.ProcessPoolExecutor(len(CASES)) as pool:
-        results = list(pool.map(catch, [check_case] * len(CASES), [binary] * len(CASES), CASES))
+    with concurrent.futures.ProcessPoolExecutor(len(chosen)) as pool:
+        results = list(pool.map(catch, [binary] * len(chosen), chosen))
     failures = [r for r in results if r]
     assert not failures, "\n".join(failures)
 
 
-def catch(check, *args):
+def catch(binary, case):
     """The failure of one case as text, so that every case is reported."""
+    what, check, *args = case
     try:
-        check(*args)
+        check(binary, what, *args)
         return None
     except Exception as e:  # each case's failure, whatever it is
-        return f"{args[-1][0]}: {e}"
+        return f"{what}: {e}"
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main([test_announcements_the_window_cannot_take_are_kept_from_gdk]))
+    sys.exit(harness.main([test_settings_the_window_cannot_take_are_kept_from_gdk]))
