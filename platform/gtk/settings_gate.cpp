@@ -94,6 +94,9 @@ GdkFilterReturn SettingsGate::filter(GdkXEvent* native, GdkEvent*, gpointer data
   const bool given_back = scales && scales->given_back(*event);
   const Route route = gate->route_of(*event);
   if (route == Route::kNone) return GDK_FILTER_CONTINUE;
+  if (route == Route::kManagerProperty && !given_back && gate->later_change_queued(*event)) {
+    return GDK_FILTER_REMOVE;
+  }
   gate->hold_server();
   if (!gate->listeners_source_) gate->listeners_source_ = g_idle_add(tell_listeners, gate);
   switch (route) {
@@ -103,6 +106,53 @@ GdkFilterReturn SettingsGate::filter(GdkXEvent* native, GdkEvent*, gpointer data
     case Route::kNone: break;
   }
   return GDK_FILTER_CONTINUE;
+}
+
+// A client that writes the settings as fast as the server takes them fills
+// the queue with their changes: GDK reads the property as it stands when
+// it handles one, so all but the last queued are passed over, neither read
+// nor checked, and a flood costs a read a batch rather than a read a write.
+bool SettingsGate::later_change_queued(const XEvent& event) {
+  const unsigned long window = event.xany.window;
+  if (queued_changes_ > 0 && queued_changes_window_ == window) {
+    --queued_changes_;
+    return true;
+  }
+  struct Look {
+    unsigned long window;
+    int changes;
+  } look{window, 0};
+  XEvent unused;
+  // Looks through every queued event (and what has come in), taking none.
+  XCheckIfEvent(
+      GDK_DISPLAY_XDISPLAY(display_), &unused,
+      [](Display*, XEvent* queued, XPointer data) -> Bool {
+        auto* look = reinterpret_cast<Look*>(data);
+        if (queued->type == PropertyNotify && queued->xproperty.window == look->window) ++look->changes;
+        return False;
+      },
+      reinterpret_cast<XPointer>(&look));
+  if (look.changes == 0) return false;
+  queued_changes_window_ = window;
+  queued_changes_ = look.changes - 1;
+  return true;
+}
+
+bool SettingsGate::announcements_queued() const {
+  struct Look {
+    const SettingsGate* gate;
+    bool found;
+  } look{this, false};
+  XEvent unused;
+  XCheckIfEvent(
+      GDK_DISPLAY_XDISPLAY(display_), &unused,
+      [](Display*, XEvent* queued, XPointer data) -> Bool {
+        auto* look = reinterpret_cast<Look*>(data);
+        look->found = look->found || look->gate->route_of(*queued) != Route::kNone;
+        return False;
+      },
+      reinterpret_cast<XPointer>(&look));
+  return look.found;
 }
 
 GdkFilterReturn SettingsGate::on_manager_property(XEvent* event, bool given_back) {
@@ -137,6 +187,7 @@ GdkFilterReturn SettingsGate::on_new_manager(XEvent* event, bool given_back) {
       forget_candidate();
     }
     gdk_manager_ = owner;
+    queued_changes_ = 0;
     if (gdk_manager_gone_) {
       XPutBackEvent(GDK_DISPLAY_XDISPLAY(display_), gdk_manager_gone_.get());
       gdk_manager_gone_.reset();
@@ -216,7 +267,7 @@ Result<std::optional<int>> SettingsGate::verdict_now() const {
 
 void SettingsGate::refuse(const std::string& why) {
   const Clock::TimePoint now = std::chrono::steady_clock::now();
-  last_refusal_ = now;
+  settling_.refused(now);
   if (std::optional<RefusalReport> report = bursts_.refused(now, why)) refused_(*report);
   arm_refusal_timer();
 }

@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/linux/gdk_settings_rule.h"
 #include "platform/refusal_bursts.h"
+#include "platform/settings_settling.h"
 
 typedef union _XEvent XEvent;
 
@@ -53,7 +54,15 @@ class SettingsGate {
   Result<std::optional<int>> verdict_now() const;
 
   // When the last refusal was made; none before the first.
-  std::optional<Clock::TimePoint> last_refusal() const { return last_refusal_; }
+  std::optional<Clock::TimePoint> last_refusal() const { return settling_.last_refusal(); }
+
+  // From when settings taken now count as settled (settings_settling.h);
+  // none where nothing was ever refused.
+  std::optional<Clock::TimePoint> settled_at() const { return settling_.settled_at(); }
+
+  // Whether an announcement has come that this filter has yet to see: until
+  // it has, what the settings hold now says little of what they will.
+  bool announcements_queued() const;
 
   // Calls `listener` once after each announcement on any route has been
   // handled (and GDK's read of it done), until it returns true.
@@ -72,6 +81,7 @@ class SettingsGate {
   static gboolean release_server(gpointer data);
   static gboolean tell_listeners(gpointer data);
   static gboolean end_refusal_window(gpointer data);
+  bool later_change_queued(const XEvent& event);
   GdkFilterReturn on_manager_property(XEvent* event, bool given_back);
   GdkFilterReturn on_new_manager(XEvent* event, bool given_back);
   GdkFilterReturn on_candidate(XEvent* event);
@@ -102,7 +112,12 @@ class SettingsGate {
   guint listeners_source_ = 0;
   RefusalBursts bursts_;
   guint refusal_timer_ = 0;
-  std::optional<Clock::TimePoint> last_refusal_;
+  SettingsSettling settling_;
+  // Property changes of the window below queued after the one being
+  // handled, found by a look through the queue; each is passed over as it
+  // comes, the last one read.
+  unsigned long queued_changes_window_ = 0;
+  int queued_changes_ = 0;
   std::weak_ptr<ScaleAnnouncements> scales_;
   std::vector<std::function<bool()>> listeners_;
 };

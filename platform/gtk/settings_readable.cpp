@@ -18,13 +18,15 @@ struct SettingsWait {
 // True once `then` was called.
 bool try_now(const std::shared_ptr<SettingsWait>& wait) {
   if (wait->done) return true;
-  if (!wait->gate.verdict_now().ok()) return false;
-  if (const std::optional<Clock::TimePoint> refused = wait->gate.last_refusal()) {
-    const auto since = std::chrono::steady_clock::now() - *refused;
-    if (since < kSettingsSettled) {
+  // Announcements still queued are seen first: the refusals among them
+  // count, and the settings may not stand as they are read now.
+  if (wait->gate.announcements_queued() || !wait->gate.verdict_now().ok()) return false;
+  if (const std::optional<Clock::TimePoint> settled = wait->gate.settled_at()) {
+    const Clock::TimePoint now = std::chrono::steady_clock::now();
+    if (now < *settled) {
       if (!wait->timer_armed) {
         wait->timer_armed = true;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(kSettingsSettled - since);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*settled - now);
         run_on_loop_later(unsigned(left.count()) + 1, [wait] {
           wait->timer_armed = false;
           try_now(wait);

@@ -21,8 +21,11 @@ from test_scale import Island, check_start
 from xsettings import XSettings
 from xsettings_property import SettingsWriter, property_of
 
-# How soon the page is loaded again once the desktop's settings are readable.
+# How soon the page is loaded again once the desktop's settings are readable,
+# and how much later after a flood of refusals: the writer may only have
+# paused, and a new web process that meets its next write ends the program.
 RELOADED_WITHIN = 1.0
+AFTER_A_FLOOD = 3.0
 
 REFUSED = "window: refused the desktop's settings"
 MERGED = re.compile(r"window: refused the desktop's settings (\d+) more times in 10 s \(last: .+\); keeping the scale")
@@ -173,17 +176,17 @@ class SettingsCase:
         return web[0] if any(m.get("kind") == "up" and m["at"] / 1000 >= since
                              for m in self.run.messages()) else None
 
-    def readable_again(self, announce):
+    def readable_again(self, announce, within=RELOADED_WITHIN):
         """Makes the settings readable with `announce`, then waits for the
         page up: in the web process it had, or in one started within
-        RELOADED_WITHIN of the announcement."""
+        `within` s of the announcement."""
         announce()
         readable = boot_clock()
         web = harness.wait_until(lambda: self.running() and self.page_up(), 30,
                                  "the page loaded again after readable settings")
         if web != self.web:
             late = started_at(web) - readable
-            assert late <= RELOADED_WITHIN, \
+            assert late <= within, \
                 f"the page was loaded again {late:.2f} s after readable settings"
         self.web = web
 

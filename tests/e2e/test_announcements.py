@@ -34,7 +34,7 @@ import time
 from operator import methodcaller
 
 import harness
-from settings_case import MERGED, WAITING_TO_START, SettingsCase, refused
+from settings_case import AFTER_A_FLOOD, MERGED, RELOADED_WITHIN, WAITING_TO_START, SettingsCase, refused
 from xsettings import font_dpi, window_scale
 from xsettings_property import SCALE, integer, large_property, property_of, settings_property, unknown_type
 
@@ -116,7 +116,7 @@ def refused_at_pace(binary, what, properties, per_second, seconds, most_log_line
             assert len(lines) <= most_log_lines, f"the log gained {len(lines)} lines: {lines[:8]}"
         # The same client writes readable settings: timed from its write, as
         # a daemon's wake-up on a busy machine would not be.
-        case.readable_again(lambda: case.write(property_of(font_dpi(96))))
+        case.readable_again(lambda: case.write(property_of(font_dpi(96))), RELOADED_WITHIN + AFTER_A_FLOOD)
         case.check_island(1)
         case.check_refusals(BELOW_1, seconds)
 
