@@ -94,7 +94,6 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
     pass_on(std::move(next));
     return;
   }
-  if (step_ == Step::kIdle) start();
   if (covered_next_) {
     covered_next_ = [first = std::move(covered_next_), then = std::move(next)] {
       first();
@@ -103,6 +102,10 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
   } else {
     covered_next_ = std::move(next);
   }
+  // A change under way covers the window with steps of its own, which a
+  // new number would cancel: its marks with them.
+  if (step_ != Step::kIdle) return;
+  start();
   const unsigned change = ++change_;
   watch_frames(change);
   arm_limit(change);
