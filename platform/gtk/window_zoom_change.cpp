@@ -114,7 +114,7 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
 
 void WindowZoomChange::note_centre() {
   if (centre_held_) {
-    centre_held_ = false;
+    centre_held_ = 0;
     return;
   }
   WindowPlace place;
@@ -132,11 +132,14 @@ WindowPlace WindowZoomChange::centred(int width, int height) {
 // the change that follows can note it.
 void WindowZoomChange::pass_on(std::function<void()> next) {
   note_centre();
-  centre_held_ = true;
+  const unsigned pass = ++passes_;
+  centre_held_ = pass;
   next();
-  // An announcement that changes nothing here is followed by no change.
-  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this()] {
-    if (auto change = self.lock()) change->centre_held_ = false;
+  // An announcement that changes nothing here is followed by no change; a
+  // later one holds the centre for its own.
+  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this(), pass] {
+    auto change = self.lock();
+    if (change && change->centre_held_ == pass) change->centre_held_ = 0;
   });
 }
 

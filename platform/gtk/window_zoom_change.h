@@ -117,7 +117,8 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   // The window's centre on the screen when the change began, kept across a
   // new scale; held for the change that follows an announcement passed on.
   WindowCentre centre_;
-  bool centre_held_ = false;
+  unsigned passes_ = 0;        // counts the announcements passed on
+  unsigned centre_held_ = 0;   // for the one passed on with this number; 0: none
   std::function<void()> covered_next_;  // what cover_then() waits to call
   bool tooltip_taken_down_ = false;     // the view's, given back as the change ends
 };
