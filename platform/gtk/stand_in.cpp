@@ -52,6 +52,13 @@ Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_
   return 0;
 }
 
+// Whether `window` and every window it lies in are mapped; false when it
+// is gone (with X errors trapped).
+bool is_viewable(Display* display, ::Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 // A pixel of a picture: where, and its colour (cairo's ARGB).
 struct PicturePixel {
   int x, y;
@@ -137,9 +144,24 @@ void StandIn::show(cairo_surface_t* picture) {
   XSetWindowBackgroundPixmap(display, window_, pixmap);
   XFreePixmap(display, pixmap);  // the window keeps it as long as it needs it
   XMoveResizeWindow(display, window_, x * scale, y * scale, width, height);
-  if (shown_) XClearWindow(display, window_);
-  XMapRaised(display, window_);
-  shown_ = true;
+  // The window's state read and the picture mapped in one grab of the
+  // server, so that no unmap falls between them: a picture mapped over a
+  // window already unmapped stands over the desktop until the program
+  // hears of the unmap.
+  GdkDisplay* gdk = gdk_window_get_display(gw);
+  gdk_x11_display_grab(gdk);
+  gdk_x11_display_error_trap_push(gdk);
+  const bool viewable = is_viewable(display, GDK_WINDOW_XID(gw));
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+  if (viewable) {
+    if (shown_) XClearWindow(display, window_);
+    XMapRaised(display, window_);
+  } else {
+    XUnmapWindow(display, window_);
+    XSetWindowBackground(display, window_, 0);
+  }
+  gdk_x11_display_ungrab(gdk);
+  shown_ = viewable;
   XFlush(display);
 }
 

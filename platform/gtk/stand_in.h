@@ -28,7 +28,9 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
 
   // Shows `picture` (what the window shows now, drawn by the caller) where
   // the window lies on the screen, above it; a picture shown already in its
-  // place stays. Nothing is done while the window is not shown.
+  // place stays. Nothing is shown while the window is not shown, nor while
+  // the X server has it off the screen: a window manager may have unmapped
+  // it (showing the desktop) before the program has heard.
   void show(cairo_surface_t* picture);
 
   // Whether the screen shows the picture yet: a compositor draws a window

@@ -25,6 +25,10 @@ constexpr unsigned kCoverLimitMs = 400;
 // anything later is an announcement that changed nothing here.
 constexpr unsigned kNothingFollowsMs = 250;
 
+// How long a window put back in its place waits to get there before it is
+// shown where it is: a window manager may keep it elsewhere.
+constexpr unsigned kPutBackLimitMs = 250;
+
 }  // namespace
 
 WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKitWebView* view,
@@ -34,13 +38,16 @@ WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKit
   realize_handler_ = g_signal_connect(toplevel_, "realize", G_CALLBACK(on_realized), this);
   map_handler_ = g_signal_connect(toplevel_, "map-event", G_CALLBACK(on_map_event), this);
   unmap_handler_ = g_signal_connect(toplevel_, "unmap-event", G_CALLBACK(on_map_event), this);
+  configure_handler_ = g_signal_connect(toplevel_, "configure-event", G_CALLBACK(on_configure), this);
   mapped_ = gtk_widget_get_mapped(toplevel_);
   if (gtk_widget_get_realized(toplevel_)) on_realized(toplevel_, this);
 }
 
 WindowZoomChange::~WindowZoomChange() {
   g_signal_handler_disconnect(frame_, allocation_handler_);
-  for (gulong handler : {realize_handler_, map_handler_, unmap_handler_}) g_signal_handler_disconnect(toplevel_, handler);
+  for (gulong handler : {realize_handler_, map_handler_, unmap_handler_, configure_handler_}) {
+    g_signal_handler_disconnect(toplevel_, handler);
+  }
   page_frame_filter(frame_, nullptr);
 }
 
@@ -94,7 +101,6 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
     pass_on(std::move(next));
     return;
   }
-  if (step_ == Step::kIdle) start();
   if (covered_next_) {
     covered_next_ = [first = std::move(covered_next_), then = std::move(next)] {
       first();
@@ -103,6 +109,10 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
   } else {
     covered_next_ = std::move(next);
   }
+  // A change under way covers the window with steps of its own, which a
+  // new number would cancel: its marks with them.
+  if (step_ != Step::kIdle) return;
+  start();
   const unsigned change = ++change_;
   watch_frames(change);
   arm_limit(change);
@@ -111,7 +121,7 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
 
 void WindowZoomChange::note_centre() {
   if (centre_held_) {
-    centre_held_ = false;
+    centre_held_ = 0;
     return;
   }
   WindowPlace place;
@@ -129,11 +139,14 @@ WindowPlace WindowZoomChange::centred(int width, int height) {
 // the change that follows can note it.
 void WindowZoomChange::pass_on(std::function<void()> next) {
   note_centre();
-  centre_held_ = true;
+  const unsigned pass = ++passes_;
+  centre_held_ = pass;
   next();
-  // An announcement that changes nothing here is followed by no change.
-  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this()] {
-    if (auto change = self.lock()) change->centre_held_ = false;
+  // An announcement that changes nothing here is followed by no change; a
+  // later one holds the centre for its own.
+  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this(), pass] {
+    auto change = self.lock();
+    if (change && change->centre_held_ == pass) change->centre_held_ = 0;
   });
 }
 
@@ -202,13 +215,36 @@ void WindowZoomChange::cover(unsigned change) {
 // what it showed, which the X server and a window manager move along with
 // it. Then, once the view draws a frame of the page laid out at its new
 // size, it is shown, and the window with it as soon as GTK has finished
-// drawing.
+// drawing; but only where the change put the window: GTK now and then
+// sends a place it asked for before after the change's request, and a
+// window shown again or made visible there showed the new page beside the
+// screen's centre until the change ended.
 bool WindowZoomChange::shows_frame(unsigned change, uint32_t corner) {
   if (change != change_) return false;
   if (step_ == Step::kCovered && target_) later(0, change, &WindowZoomChange::move);
   if (step_ != Step::kAllocated || !is_page_zoom_change_mark(corner)) return false;
+  if (!in_place()) {
+    if (putting_back_ != change) {
+      putting_back_ = change;
+      later(0, change, &WindowZoomChange::put_back);
+    }
+    return false;
+  }
   later(0, change, &WindowZoomChange::end);
   return true;
+}
+
+// The view's last frame is looked at again once the window has moved.
+void WindowZoomChange::put_back(unsigned change) {
+  if (change != change_ || step_ != Step::kAllocated) return;
+  keep_place();
+  later(kPutBackLimitMs, change, &WindowZoomChange::end);
+}
+
+gboolean WindowZoomChange::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WindowZoomChange*>(data);
+  if (self->step_ == Step::kAllocated && self->putting_back_ == self->change_) gtk_widget_queue_draw(self->frame_);
+  return FALSE;
 }
 
 void WindowZoomChange::move(unsigned change) {
@@ -320,10 +356,15 @@ void WindowZoomChange::end_unless_begun(unsigned change) {
 // page beside the screen's centre.
 void WindowZoomChange::keep_place() {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if ((step_ != Step::kMoved && step_ != Step::kAllocated) || !target_ || !gw) return;
+  if ((step_ != Step::kMoved && step_ != Step::kAllocated) || !gw) return;
+  if (!in_place()) gdk_window_move(gw, target_->x, target_->y);
+}
+
+bool WindowZoomChange::in_place() const {
+  if (!target_) return true;
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(toplevel_), &x, &y);
-  if (x != target_->x || y != target_->y) gdk_window_move(gw, target_->x, target_->y);
+  return x == target_->x && y == target_->y;
 }
 
 void WindowZoomChange::cancel() {

@@ -90,6 +90,8 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   void go_on_unseen();
   void end_unless_begun(unsigned change);
   void keep_place();
+  bool in_place() const;
+  void put_back(unsigned change);
   void finish();
   void request(const WindowPlace& place);
   WindowPlace centred(int width, int height);
@@ -98,6 +100,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   static void on_allocated(GtkWidget* frame, GdkRectangle* allocation, gpointer data);
   static void on_realized(GtkWidget* toplevel, gpointer data);
   static gboolean on_map_event(GtkWidget* toplevel, GdkEvent* event, gpointer data);
+  static gboolean on_configure(GtkWidget* toplevel, GdkEvent* event, gpointer data);
 
   GtkWidget* toplevel_;
   GtkWidget* frame_;
@@ -107,17 +110,20 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   gulong realize_handler_ = 0;
   gulong map_handler_ = 0;
   gulong unmap_handler_ = 0;
+  gulong configure_handler_ = 0;
   bool mapped_ = false;  // as the X server last said
   std::shared_ptr<StandIn> stand_in_;  // made once the window is realized
   unsigned change_ = 0;  // counts the changes: only the last one's steps count
   Step step_ = Step::kIdle;
   std::optional<WindowPlace> target_;  // the new size and place, once begun
+  unsigned putting_back_ = 0;          // the change whose window was found elsewhere and put back
   gint64 cover_deadline_ = 0;    // the window is made invisible then, the picture shown or not
   gint64 limit_deadline_ = 0;    // the change ends then, the page drawn or not
   // The window's centre on the screen when the change began, kept across a
   // new scale; held for the change that follows an announcement passed on.
   WindowCentre centre_;
-  bool centre_held_ = false;
+  unsigned passes_ = 0;        // counts the announcements passed on
+  unsigned centre_held_ = 0;   // for the one passed on with this number; 0: none
   std::function<void()> covered_next_;  // what cover_then() waits to call
   bool tooltip_taken_down_ = false;     // the view's, given back as the change ends
 };

@@ -1,13 +1,19 @@
 """The ways a change of scale can go besides the plain one, each on a desktop
 of its own, side by side: down to the smallest zoom, the window unmapped by
-the window manager while a change runs, a window scale announced while the
-window is unmapped, a window scale that goes 1 -> 3 -> 1, and the page's web
-process killed while a change runs. Each change ends within a second of the
-page's drawing at the new scale, or at once where nothing of the island is
-on the screen, never at the change's time limit, and the window shows
-centred the moment it shows again."""
+the window manager while a change runs (once the window is covered, and the
+moment the announcement lands, before the program has heard of either), a
+window scale announced while the window is unmapped, a window scale that
+goes 1 -> 3 -> 1, and the page's web process killed while a change runs.
+Each change ends within a second of the page's drawing at the new scale, or
+at once where nothing of the island is on the screen, never at the change's
+time limit; nothing of the island stays on a desktop shown, and a window
+shown again shows nothing until its new pill, centred, soon after its
+return."""
 import contextlib
+import ctypes
+import itertools
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -19,11 +25,20 @@ from row_watch import RowWatch
 from test_font_dpi_change import pill_spans, runs_of
 from test_scale import TITLE, Island, start
 from test_scale_change_meets import CUT_SHORT, opacity, xwininfo
+from xlib import X
 from xsettings import XSettings, font_dpi, window_scale
 
 # How long after the page has drawn itself at the new scale the window may
 # show it: the change's steps take a few frames; its time limit is 5 s.
 SHOWN_WITHIN = 1.0
+
+# How long after the window's return the new pill may take to show: the
+# view draws no frame while the window is unmapped, and the page none until
+# the view has drawn its last, so the page draws at the new scale only once
+# the window is back (within 0.9 s on an idle machine, up to 3.4 s on eight
+# processors loaded 25 to 35 deep). A change that waits its time limit
+# shows 5 s after, and says so in the log.
+RETURN_WITHIN = 4.0
 
 # The page reports each frame it draws after its layout's size or its
 # device pixel ratio changed, and the first after each load: what the
@@ -38,6 +53,81 @@ SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
   addEventListener('load', () => { tell('load'); watch_ratio(); });
 })();
 """
+
+X.XGetSelectionOwner.restype = ctypes.c_ulong
+X.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+X.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+X.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+X.XPending.argtypes = [ctypes.c_void_p]
+X.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+X.XConnectionNumber.argtypes = [ctypes.c_void_p]
+PROPERTY_NOTIFY, CLIENT_MESSAGE = 28, 33
+PROPERTY_CHANGE_MASK, SUBSTRUCTURE_MASKS = 1 << 22, (1 << 19) | (1 << 20)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class DesktopShower:
+    """A small X client of the test's own that has the window manager show
+    the desktop or show it no more, as `wmctrl -k` does, with no program's
+    start in between: at a time the test knows, or the moment the settings
+    manager's next announcement reaches the X server, as the program hears
+    it too."""
+
+    def __init__(self, desktop):
+        self.d = X.XOpenDisplay(desktop.display.encode())
+        assert self.d, "cannot open the test display"
+        self.root = X.XDefaultRootWindow(self.d)
+        self.showing = X.XInternAtom(self.d, b"_NET_SHOWING_DESKTOP", 0)
+        manager = X.XGetSelectionOwner(self.d, X.XInternAtom(self.d, b"_XSETTINGS_S0", 0))
+        assert manager, "no settings manager on the desktop"
+        X.XSelectInput(self.d, manager, PROPERTY_CHANGE_MASK)
+        X.XSync(self.d, 0)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        X.XCloseDisplay(self.d)
+
+    def show(self, on=True):
+        """Asks for the desktop, or for it no more; returns the time the
+        request went out."""
+        sent = time.time()
+        event = _XEvent()
+        event.xclient.type, event.xclient.send_event, event.xclient.window = CLIENT_MESSAGE, 1, self.root
+        event.xclient.message_type, event.xclient.format = self.showing, 32
+        event.xclient.data[0] = int(on)
+        X.XSendEvent(self.d, self.root, 0, SUBSTRUCTURE_MASKS, ctypes.byref(event))
+        X.XSync(self.d, 0)
+        return sent
+
+    def show_as_announced(self, announce):
+        """Calls `announce`, and asks for the desktop once the announcement
+        has reached the X server."""
+        X.XSync(self.d, 1)  # the manager's earlier announcements are dropped unread
+        announce()
+        self._next_announcement()
+        return self.show()
+
+    def _next_announcement(self):
+        event = _XEvent()
+        deadline = time.monotonic() + 30
+        while True:
+            while X.XPending(self.d):
+                X.XNextEvent(self.d, ctypes.byref(event))
+                if event.type == PROPERTY_NOTIFY:
+                    return
+            assert time.monotonic() < deadline, "the settings manager announced nothing"
+            select.select([X.XConnectionNumber(self.d)], [], [], 0.05)
 
 
 @contextlib.contextmanager
@@ -67,9 +157,11 @@ class Case:
         self.wid = self.desktop.window_id(TITLE)
         subprocess.run(["xdotool", "mousemove", str(self.desktop.width - 5), str(self.desktop.height - 5)],
                        env=self.env, check=True)
+        self.shower = DesktopShower(self.desktop)
         return self
 
     def __exit__(self, *exc):
+        self.shower.__exit__()
         self.run.stop()
         self.session.cleanup()
 
@@ -83,8 +175,9 @@ class Case:
     def watch(self, y):
         return RowWatch(self.desktop.display, 0, y, self.desktop.width, every=0.002)
 
-    def wmctrl_show_desktop(self, on):
-        subprocess.run(["wmctrl", "-k", "on" if on else "off"], env=self.env, check=True)
+    def show_desktop(self, on):
+        """Returns the time the window manager was asked."""
+        return self.shower.show(on)
 
     def map_state(self):
         return xwininfo(self.desktop, self.wid)[0]
@@ -159,53 +252,91 @@ def down_to_the_smallest_zoom(binary):
         return f"{what}: the new pill on the screen {took:.2f} s after the announcement"
 
 
-def unmapped_by_the_window_manager_during_a_change(binary):
+# Font DPI changes that a desktop shown during them meets, one after the
+# other, each from where the last left the island: (dpi, the scale before,
+# the scale after, the window's new size).
+SHOWN_DURING = [(144, 1, 1.5, (1080, 660)), (96, 1.5, 1, (720, 440))]
+
+
+def desktop_shown_during_changes(binary, rounds, as_announced):
+    """`rounds` changes, each meeting the desktop shown: once the window is
+    covered or, `as_announced`, the moment the announcement reaches the X
+    server, before the program has heard of either. Nothing of the island
+    is on the desktop from the moment it clears: neither the picture nor
+    the old pill coming back for a frame."""
     with program_on(binary, font_dpi(96), window_manager=True) as case:
-        what = "96 -> 144 dpi, the desktop shown during the change"
-        size = (1080, 660)
-        with case.watch(case.row(1)) as watch:
-            case.settings.announce(font_dpi(144))
-            harness.wait_until(lambda: opacity(case.desktop, case.wid) == 0, 30, f"{what}: the window covered")
-            case.wmctrl_show_desktop(True)
-            unmapped = harness.wait_until(lambda: case.map_state() != "IsViewable" and time.time(), 30,
-                                          f"{what}: the window unmapped")
-            harness.wait_until(lambda: case.place()[2:] == size and watch.still_for(0.5), 30,
-                               lambda: f"{what}: the hidden window at {size} (it is {case.place()}), and the row still")
-            spans = pill_spans(watch.samples(), case.desktop.width)
-        cleared = next((t for t, s in spans if t >= unmapped and s is None), None)
-        assert cleared, f"{what}: the picture stayed on the desktop: {runs_of(spans, unmapped)}"
-        assert all(s is None for t, s in spans if t >= cleared), \
-            f"{what}: something drawn on the desktop after it cleared: {runs_of(spans, unmapped)}"
-        assert cleared - unmapped < SHOWN_WITHIN, \
-            f"{what}: the picture stayed on the desktop for {cleared - unmapped:.2f} s after the window was unmapped"
-        case.check_not_cut_short(what)
-        shown = check_back(case, what, size, 1.5)
-        return f"{what}: the desktop clear {cleared - unmapped:.2f} s after the unmap; {shown}"
+        shown = []
+        for i, (dpi, before, after, size) in enumerate(itertools.islice(itertools.cycle(SHOWN_DURING), rounds)):
+            what = f"{round(96 * before)} -> {dpi} dpi (change {i + 1}), the desktop shown during the change"
+            with case.watch(case.row(before)) as watch:
+                harness.wait_until(watch.samples, 30, f"{what}: the row read")
+                if as_announced:
+                    asked = case.shower.show_as_announced(lambda: case.settings.announce(font_dpi(dpi)))
+                else:
+                    case.settings.announce(font_dpi(dpi))
+                    harness.wait_until(lambda: opacity(case.desktop, case.wid) == 0, 30, f"{what}: the window covered")
+                    asked = case.show_desktop(True)
+                harness.wait_until(lambda: case.map_state() != "IsViewable", 30, f"{what}: the window unmapped")
+                harness.wait_until(lambda: case.place()[2:] == size and watch.still_for(0.5), 30,
+                                   lambda: f"{what}: the hidden window at {size} (it is {case.place()}), "
+                                           "and the row still")
+                spans = pill_spans(watch.samples(), case.desktop.width)
+            # Until the window manager unmaps the window, the row shows the
+            # old pill, in the window or in its picture.
+            cleared = next((t for t, s in spans if t >= asked and s is None), None)
+            assert cleared, f"{what}: the picture stayed on the desktop: {runs_of(spans, asked)}"
+            drawn = [round(t - asked, 3) for t, s in spans if t >= cleared and s]
+            assert not drawn, (f"{what}: something drawn on the desktop after it cleared (s after the desktop was "
+                               f"asked for) {drawn[:5]}: {runs_of(spans, asked)}")
+            assert cleared - asked < SHOWN_WITHIN, \
+                f"{what}: the picture stayed on the desktop for {cleared - asked:.2f} s after the desktop was asked for"
+            shown.append(f"clear {cleared - asked:.3f} s after asked, {check_back(case, what, size, after)}")
+        return "; ".join(shown)
+
+
+def desktop_shown_once_the_window_is_covered(binary):
+    return desktop_shown_during_changes(binary, 1, as_announced=False)
+
+
+def desktop_shown_as_the_announcement_lands(binary):
+    """Repeated: the window manager unmaps the window before the change puts
+    its picture up or after, and the program hears of the unmap later."""
+    return desktop_shown_during_changes(binary, 6, as_announced=True)
 
 
 def check_back(case, what, size, scale):
-    """The desktop shown no more: the window comes back at `size`, centred
-    from its first frame."""
+    """The desktop shown no more: the window comes back at `size`, with
+    nothing on the row until its new pill, which shows within RETURN_WITHIN
+    of the return, centred from its first frame; the change was never cut
+    short."""
+    centre, width = case.desktop.width / 2, case.pill_width(scale)
     with case.watch(case.row(scale)) as watch:
-        returned = time.time()
-        case.wmctrl_show_desktop(False)
-        harness.wait_until(lambda: case.map_state() == "IsViewable" and watch.still_for(0.5), 30,
-                           f"{what}: the window back and the row still")
+        harness.wait_until(watch.samples, 30, f"{what}: the row read")
+        returned = case.show_desktop(False)
+        harness.wait_until(lambda: first_pill(pill_spans(watch.samples(), case.desktop.width), returned, width, centre)
+                           and watch.still_for(0.5) and case.map_state() == "IsViewable", 30,
+                           lambda: f"{what}: the new pill back on the screen; the row's spans: "
+                                   f"{runs_of(pill_spans(watch.samples(), case.desktop.width), returned)}")
         spans = pill_spans(watch.samples(), case.desktop.width)
+    shown_at = first_pill(spans, returned, width, centre)[0]
+    assert shown_at - returned < RETURN_WITHIN, (f"{what}: the new pill showed {shown_at - returned:.2f} s after the "
+                                                f"window's return; the row's spans: {runs_of(spans, returned)}")
+    before = [(round(t - returned, 3), s) for t, s in spans if returned <= t < shown_at and s]
+    assert not before, f"{what}: drawn on the row before the new pill: {before[:5]}"
     check_shown_centred(case, what, spans, returned, size)
-    return "back centred"
+    case.check_not_cut_short(what)
+    return f"the new pill back {shown_at - returned:.2f} s after the return"
 
 
 def window_scale_while_unmapped(binary):
     with program_on(binary, window_scale(1), (1920, 1080), window_manager=True) as case:
         what = "window scale 1 -> 2 while the desktop is shown"
         size = (1440, 880)
-        case.wmctrl_show_desktop(True)
+        case.show_desktop(True)
         harness.wait_until(lambda: case.map_state() != "IsViewable", 30, f"{what}: the window unmapped")
         case.settings.announce(window_scale(2))
         harness.wait_until(lambda: case.place()[2:] == size, 30,
                            lambda: f"{what}: the hidden window at {size} (it is {case.place()})")
-        case.check_not_cut_short(what)
         return f"{what}: {check_back(case, what, size, 2)}"
 
 
@@ -251,8 +382,8 @@ def web_process_killed_during_a_change(binary):
         return f"{what}: shown {changed[0] - announced:.2f} s after the announcement"
 
 
-CASES = [down_to_the_smallest_zoom, unmapped_by_the_window_manager_during_a_change, window_scale_while_unmapped,
-         window_scale_one_three_one, web_process_killed_during_a_change]
+CASES = [down_to_the_smallest_zoom, desktop_shown_once_the_window_is_covered, desktop_shown_as_the_announcement_lands,
+         window_scale_while_unmapped, window_scale_one_three_one, web_process_killed_during_a_change]
 
 
 def test_each_path_of_a_change_ends_promptly(binary):
