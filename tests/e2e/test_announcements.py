@@ -20,11 +20,13 @@ settings keep the program from starting GTK until readable ones come, and
 it says so once. An app started from the program carries no window scale
 the program would have chosen for itself.
 
-    test_announcements.py BINARY [written|daemons]
+    test_announcements.py BINARY [written|floods|daemons|before_start]
 
 "written": another client writes the manager's property while the program
-runs; "daemons": daemons start, restart or go, before or after the start.
-Each case runs on its own desktop, in its own process, all side by side."""
+runs; "floods": it writes them as fast as it can, or on another window, and
+an app started after; "daemons": daemons start, restart or go while the
+program runs; "before_start": before it starts. Each case runs on its own
+desktop, in its own process, all side by side."""
 import concurrent.futures
 import functools
 import os
@@ -253,6 +255,8 @@ CASES = {
                       page_ends=True),
         while_running("12 MB of settings", written(functools.partial(large_property, 2, 12_000_000)), OVER_64_KIB),
         while_running("Foo/Bar given twice before window scale 0", written(TWICE_BEFORE_0), BELOW_1, page_ends=True),
+    ],
+    "floods": [
         ("window scale flipped between 0 and 1, 100 times a second for 30 s", refused_at_pace, [SCALE_0, SCALE_1],
          100, 30),
         ("20,000 refused announcements in 10 s", refused_at_pace, [SCALE_0], 2000, 10, 10),
@@ -276,6 +280,8 @@ CASES = {
                       new_daemon(font_dpi(96)), page_ends=True),
         while_running("a setting of unknown type, then the daemon gone", written(UNKNOWN_TYPE), OF_UNKNOWN_TYPE,
                       DAEMON_GONE, page_ends=True),
+    ],
+    "before_start": [
         before_start("a setting of unknown type before the start", UNKNOWN_TYPE, OF_UNKNOWN_TYPE,
                      announced(window_scale(2)), 2),
         before_start("16 MB of settings holding window scale 0 before the start", sixteen_mb(0), OVER_64_KIB,

@@ -40,6 +40,12 @@ SHOWN_WITHIN = 1.0
 # shows 5 s after, and says so in the log.
 RETURN_WITHIN = 4.0
 
+# How long after the desktop was asked for the island may stay on it: a
+# picture already up when the window manager unmaps the window goes once
+# the program has read the unmap, which a loaded machine delays (1.2 s with
+# the whole suite starting).
+CLEARED_WITHIN = 2.0
+
 # The page reports each frame it draws after its layout's size or its
 # device pixel ratio changed, and the first after each load: what the
 # change waits for, timed by the page.
@@ -288,7 +294,7 @@ def desktop_shown_during_changes(binary, rounds, as_announced):
             drawn = [round(t - asked, 3) for t, s in spans if t >= cleared and s]
             assert not drawn, (f"{what}: something drawn on the desktop after it cleared (s after the desktop was "
                                f"asked for) {drawn[:5]}: {runs_of(spans, asked)}")
-            assert cleared - asked < SHOWN_WITHIN, \
+            assert cleared - asked < CLEARED_WITHIN, \
                 f"{what}: the picture stayed on the desktop for {cleared - asked:.2f} s after the desktop was asked for"
             shown.append(f"clear {cleared - asked:.3f} s after asked, {check_back(case, what, size, after)}")
         return "; ".join(shown)
