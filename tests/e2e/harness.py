@@ -481,6 +481,28 @@ const afterLoad = (fn) => window.addEventListener('load', () => {
 """
 
 
+# For test scripts, after SCRIPT_PRELUDE and once the page has loaded:
+# whenPanelOpens(fn) calls fn(island) each time the island's panel has
+# opened, once every transition in the island has ended (the panel's layer
+# fades in from a blur of its own).
+WHEN_PANEL_OPENS = r"""
+const whenPanelOpens = (fn) => {
+  const island = document.getElementById('island');
+  let open = false;
+  new MutationObserver(async () => {
+    const now = island.classList.contains('mode-expanded');
+    if (now === open) return;
+    open = now;
+    if (!now) return;
+    const ending = island.getAnimations({ subtree: true })
+      .filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity);
+    await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+    fn(island);
+  }).observe(island, { attributes: true, attributeFilter: ['class'] });
+};
+"""
+
+
 # Reports the island's mode at each change ("mode") and, once the pill's own
 # size transitions have ended, its box in CSS px and the page's width ("box").
 ISLAND_MODES_SCRIPT = SCRIPT_PRELUDE + r"""

@@ -36,7 +36,7 @@ LARGE_SCREEN = (2560, 1440)
 # that the panel stays open through a change whatever lies under the pointer
 # then) and in the frame after each change of scale has landed, so after the
 # page's own handlers of it.
-TABS_SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
+TABS_SCRIPT = harness.ISLAND_MODES_SCRIPT + harness.WHEN_PANEL_OPENS + r"""
 afterLoad(async () => {
   const { togglePin } = await import(new URL('js/island.js', location.href).href);
   const island = document.getElementById('island');
@@ -63,19 +63,12 @@ afterLoad(async () => {
     }
     systemShown = shown;
   }).observe(island, { subtree: true, attributes: true, attributeFilter: ['class'] });
-  let open = false;
-  const tell = async () => {
-    const now = island.classList.contains('mode-expanded');
-    if (now === open) return;
-    open = now;
-    if (!now) return;
-    await Promise.all(island.getAnimations().map((a) => a.finished.catch(() => {})));
+  whenPanelOpens(() => {
     const tab = (key) => island.querySelector(`.tab[data-key="${key}"]`);
     const icon = tab('todo') && tab('todo').querySelector('svg');
     report('tabs', { row: box(island.querySelector('.exp-head .tabs')), icon: icon && box(icon),
                      system: tab('system') && box(tab('system')) });
-  };
-  new MutationObserver(tell).observe(island, { attributes: true, attributeFilter: ['class'] });
+  });
 });
 """
 

@@ -44,7 +44,7 @@ WITHIN = 1.0
 # The night look from an hour ago to three hours on, and the panel opening
 # on the System tab. Reports the island's night look once it is on, and the
 # tab row's box each time the panel has opened.
-SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
+SCRIPT = harness.ISLAND_MODES_SCRIPT + harness.WHEN_PANEL_OPENS + r"""
 (() => {
   const hm = (t) => { const d = new Date(t); return `${d.getHours()}:${String(d.getMinutes()).padStart(2, '0')}`; };
   const stored = JSON.parse(localStorage.getItem('zarvel.settings') || '{}');
@@ -59,23 +59,12 @@ afterLoad(() => {
     clearInterval(night);
     report('night');
   }, 200);
-  let open = false;
-  const tell = async () => {
-    const now = island.classList.contains('mode-expanded');
-    if (now === open) return;
-    open = now;
-    if (!now) return;
-    // The panel's layer fades in from a blur of its own: measured only once
-    // every transition in the island has ended.
-    const ending = island.getAnimations({ subtree: true })
-      .filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity);
-    await Promise.all(ending.map((a) => a.finished.catch(() => {})));
+  whenPanelOpens(() => {
     const r = document.querySelector('#island .exp-head .tabs').getBoundingClientRect();
     const system = document.querySelector('#island .tab[data-key="system"]');
     report('tabs', { left: r.left, top: r.top, right: r.right, bottom: r.bottom,
                      system: !!system && system.classList.contains('on') });
-  };
-  new MutationObserver(tell).observe(island, { attributes: true, attributeFilter: ['class'] });
+  });
 });
 """
 
