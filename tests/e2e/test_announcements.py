@@ -36,7 +36,7 @@ import time
 from operator import methodcaller
 
 import harness
-from settings_case import AFTER_A_FLOOD, MERGED, RELOADED_WITHIN, WAITING_TO_START, SettingsCase, refused
+from settings_case import AFTER_A_FLOOD, MERGED, REFUSED, RELOADED_WITHIN, WAITING_TO_START, SettingsCase, refused
 from xsettings import font_dpi, window_scale
 from xsettings_property import SCALE, integer, large_property, property_of, settings_property, unknown_type
 
@@ -91,10 +91,10 @@ def refused_while_running(binary, what, settings, scale, bad, why, readable, pag
             assert span < 60, f"{rounds} rounds took {span:.0f} s, not within the reload allowance's minute"
 
 
-def refused_at_pace(binary, what, properties, per_second, seconds, most_log_lines=None):
+def refused_at_pace(binary, what, properties, per_second, seconds, most_other_lines=None):
     """`properties` written in turn on the manager's window, `per_second` a
     second for `seconds`: the refusals counted in a few lines, and with
-    `most_log_lines` all that the log gains meanwhile bounded."""
+    `most_other_lines` what else the log gains meanwhile bounded."""
     with SettingsCase(binary, what, screen_for(1), font_dpi(96)) as case:
         case.start()
         case.settle()
@@ -113,14 +113,17 @@ def refused_at_pace(binary, what, properties, per_second, seconds, most_log_line
             case.writer.write(properties[i % len(properties)], manager)
         harness.wait_until(lambda: case.running() and any(MERGED.fullmatch(line) for line in case.refusals()),
                            30, lambda: f"the log's count of the refusals (it has {len(case.refusals())} lines of them)")
-        if most_log_lines:
-            lines = case.log_lines()[logged:]
-            assert len(lines) <= most_log_lines, f"the log gained {len(lines)} lines: {lines[:8]}"
+        if most_other_lines:
+            # The refusals' lines bounded by the time they took to be read,
+            # which a loaded machine draws out past the writing.
+            others = [line for line in case.log_lines()[logged:] if not line.startswith(REFUSED)]
+            assert len(others) <= most_other_lines, f"the log gained {len(others)} lines besides refusals: {others[:8]}"
+            case.check_refusals(BELOW_1, time.monotonic() - began)
         # The same client writes readable settings: timed from its write, as
         # a daemon's wake-up on a busy machine would not be.
         case.readable_again(lambda: case.write(property_of(font_dpi(96))), RELOADED_WITHIN + AFTER_A_FLOOD)
         case.check_island(1)
-        case.check_refusals(BELOW_1, seconds)
+        case.check_refusals(BELOW_1, time.monotonic() - began)
 
 
 def written_on_the_programs_own_window(binary, what):
@@ -259,7 +262,7 @@ CASES = {
     "floods": [
         ("window scale flipped between 0 and 1, 100 times a second for 30 s", refused_at_pace, [SCALE_0, SCALE_1],
          100, 30),
-        ("20,000 refused announcements in 10 s", refused_at_pace, [SCALE_0], 2000, 10, 10),
+        ("20,000 refused announcements in 10 s", refused_at_pace, [SCALE_0], 2000, 10, 4),
         ("window scale 0 on the program's own window", written_on_the_programs_own_window),
         ("an app launched after a refusal", app_launched_after_a_refusal),
     ],
