@@ -179,13 +179,13 @@ struct RunEvent {
   RunEventKind kind = RunEventKind::kReady;
   int exit_code = 0;
   // kPageEnded only: why the process ended, and whether the page reloads.
-  std::string page_end_reason;
+  std::string page_end_reason{};
   bool page_reloading = false;
   // The desktop's settings ended it (ended_on_settings): not the page's end.
   bool page_ended_on_settings = false;
   // kSettingsRefused only: what was refused, and why; for a summary, the
   // last of them and how many there were.
-  std::string refused_settings;
+  std::string refused_settings{};
   size_t refused_more = 0;
 };
 

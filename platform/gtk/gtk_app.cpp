@@ -128,7 +128,7 @@ void GtkApp::begin_exit(int code) {
   if (exiting_) return;
   exiting_ = true;
   exit_code_ = code;
-  report_run_event(RunEvent{RunEventKind::kExitRequested, code});
+  report_run_event(RunEvent{.kind = RunEventKind::kExitRequested, .exit_code = code});
   gtk_main_quit();
 }
 
@@ -310,9 +310,9 @@ void GtkApp::run() {
   if (timing && *timing) (void)start_invoke_timing(timing);
   create_main_window();
   if (def_.setup) (void)def_.setup(shared_from_this());
-  report_run_event(RunEvent{RunEventKind::kReady, 0});
+  report_run_event(RunEvent{.kind = RunEventKind::kReady});
   gtk_main();
-  report_run_event(RunEvent{RunEventKind::kExit, exit_code_});
+  report_run_event(RunEvent{.kind = RunEventKind::kExit, .exit_code = exit_code_});
   if (tray_) destroy_tray(tray_);
   if (window_) gtk_widget_destroy(window_);
   std::fflush(nullptr);

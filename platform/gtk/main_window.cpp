@@ -138,7 +138,7 @@ class GtkMainWindow : public Window {
     if (gtk_widget_get_realized(win_)) skip_frame_sync(win_, nullptr);
     view_ = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(frame_)));
     zoom_change_ = std::make_shared<WindowZoomChange>(
-        win_, frame_, view_, [app] { app->report_run_event(RunEvent{RunEventKind::kScaleChangeCutShort, 0}); });
+        win_, frame_, view_, [app] { app->report_run_event(RunEvent{.kind = RunEventKind::kScaleChangeCutShort}); });
     const double resolution = screen_resolution();
     zoom_ = zoom_for(resolution);
     tell_page_zoom(view_, zoom_);

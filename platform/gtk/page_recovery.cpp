@@ -50,7 +50,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     recovery->waiting = false;
     webkit_web_view_load_uri(view, recovery->url.c_str());
   });
-  if (recovery->waiting) app->report_run_event(RunEvent{RunEventKind::kPageWaitsForSettings, 0});
+  if (recovery->waiting) app->report_run_event(RunEvent{.kind = RunEventKind::kPageWaitsForSettings});
 }
 
 void free_recovery(gpointer data, GClosure*) { delete static_cast<PageRecovery*>(data); }

@@ -39,12 +39,14 @@ WindowZoomChange::WindowZoomChange(GtkWidget* toplevel, GtkWidget* frame, WebKit
   map_handler_ = g_signal_connect(toplevel_, "map-event", G_CALLBACK(on_map_event), this);
   unmap_handler_ = g_signal_connect(toplevel_, "unmap-event", G_CALLBACK(on_map_event), this);
   configure_handler_ = g_signal_connect(toplevel_, "configure-event", G_CALLBACK(on_configure), this);
+  load_handler_ = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   mapped_ = gtk_widget_get_mapped(toplevel_);
   if (gtk_widget_get_realized(toplevel_)) on_realized(toplevel_, this);
 }
 
 WindowZoomChange::~WindowZoomChange() {
   g_signal_handler_disconnect(frame_, allocation_handler_);
+  g_signal_handler_disconnect(view_, load_handler_);
   for (gulong handler : {realize_handler_, map_handler_, unmap_handler_, configure_handler_}) {
     g_signal_handler_disconnect(toplevel_, handler);
   }
@@ -309,6 +311,17 @@ void WindowZoomChange::go_on_unseen() {
     covered_next_ = nullptr;
     pass_on(std::move(next));
     later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
+  }
+}
+
+// A page loaded anew during the change (its web process ended, say) draws
+// its first frame only once the whole page has started again, which a
+// busy machine draws out for seconds: the picture stays up meanwhile, for
+// as long from the load's start as the change had from its own.
+void WindowZoomChange::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WindowZoomChange*>(data);
+  if (event == WEBKIT_LOAD_STARTED && self->step_ != Step::kIdle) {
+    self->limit_deadline_ = g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000;
   }
 }
 

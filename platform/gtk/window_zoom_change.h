@@ -11,7 +11,8 @@
 // window manager moves its frame and resizes the window in it in steps of
 // their own. The window is shown again once the view has drawn a frame of
 // the page laid out at the new size (page_zoom_change.h), at the latest
-// after five seconds on the screen.
+// after five seconds on the screen, or from the start of a load of the
+// page during the change (its web process ended, say).
 //
 // A new window scale is one that GDK carries out itself, resizing the
 // window at once: its announcement is held back until the window is
@@ -101,6 +102,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   static void on_realized(GtkWidget* toplevel, gpointer data);
   static gboolean on_map_event(GtkWidget* toplevel, GdkEvent* event, gpointer data);
   static gboolean on_configure(GtkWidget* toplevel, GdkEvent* event, gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
 
   GtkWidget* toplevel_;
   GtkWidget* frame_;
@@ -111,6 +113,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   gulong map_handler_ = 0;
   gulong unmap_handler_ = 0;
   gulong configure_handler_ = 0;
+  gulong load_handler_ = 0;
   bool mapped_ = false;  // as the X server last said
   std::shared_ptr<StandIn> stand_in_;  // made once the window is realized
   unsigned change_ = 0;  // counts the changes: only the last one's steps count

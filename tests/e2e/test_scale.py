@@ -145,10 +145,13 @@ class Island:
         return settled_box(self.desktop, (wx, wy, ww, wh // 3))
 
     def input_area(self):
-        """The union of the window's input shape, in screen px."""
+        """The union of the window's input shape, in screen px; None while it
+        has none (a page loaded anew draws before the host has its island's
+        box)."""
         wx, wy, _, _ = self.window()
         rects = harness.input_shape(self.desktop.display, self.desktop.window_id(TITLE))
-        assert rects, "the window has no input area"
+        if not rects:
+            return None
         return (wx + min(x for x, _, _, _ in rects), wy + min(y for _, y, _, _ in rects),
                 wx + max(x + w for x, _, w, _ in rects), wy + max(y + h for _, y, _, h in rects))
 
@@ -168,11 +171,15 @@ class Island:
         slack = 4 * scale + 2
 
         def fits():
-            il, it, ir, ib = self.input_area()
+            area = self.input_area()
+            if not area:
+                return False
+            il, it, ir, ib = area
             return il <= left and it <= top and ir >= right and ib >= bottom and \
                 left - il <= slack and ir - right <= slack and ib - bottom <= slack
 
-        harness.wait_until(fits, 30, f"{what}: an input area on the pill {pill} (it is {self.input_area()})")
+        harness.wait_until(fits, 30,
+                           lambda: f"{what}: an input area on the pill {pill} (it is {self.input_area()})")
         return pill
 
     def check_panel(self, what, scale, pill):

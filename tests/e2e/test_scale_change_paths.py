@@ -264,6 +264,19 @@ def down_to_the_smallest_zoom(binary):
 SHOWN_DURING = [(144, 1, 1.5, (1080, 660)), (96, 1.5, 1, (720, 440))]
 
 
+@contextlib.contextmanager
+def stopped(program):
+    """The page's web process of `program` stopped (SIGSTOP) for the block."""
+    web = harness.web_processes(program)
+    assert len(web) == 1, web
+    os.kill(web[0], signal.SIGSTOP)
+    try:
+        yield web[0]
+    finally:
+        with contextlib.suppress(ProcessLookupError):  # killed in the block
+            os.kill(web[0], signal.SIGCONT)
+
+
 def desktop_shown_during_changes(binary, rounds, as_announced):
     """`rounds` changes, each meeting the desktop shown: once the window is
     covered or, `as_announced`, the moment the announcement reaches the X
@@ -278,14 +291,25 @@ def desktop_shown_during_changes(binary, rounds, as_announced):
                 harness.wait_until(watch.samples, 30, f"{what}: the row read")
                 if as_announced:
                     asked = case.shower.show_as_announced(lambda: case.settings.announce(font_dpi(dpi)))
+                    harness.wait_until(lambda: case.map_state() != "IsViewable", 30, f"{what}: the window unmapped")
                 else:
-                    case.settings.announce(font_dpi(dpi))
-                    harness.wait_until(lambda: opacity(case.desktop, case.wid) == 0, 30, f"{what}: the window covered")
-                    asked = case.show_desktop(True)
-                harness.wait_until(lambda: case.map_state() != "IsViewable", 30, f"{what}: the window unmapped")
-                harness.wait_until(lambda: case.place()[2:] == size and watch.still_for(0.5), 30,
-                                   lambda: f"{what}: the hidden window at {size} (it is {case.place()}), "
-                                           "and the row still")
+                    # Stopped, the web process cannot draw the change's end
+                    # before the test has seen the window covered.
+                    with stopped(case.run.proc.pid):
+                        case.settings.announce(font_dpi(dpi))
+                        harness.wait_until(lambda: opacity(case.desktop, case.wid) == 0, 30,
+                                           f"{what}: the window covered")
+                        asked = case.show_desktop(True)
+                        harness.wait_until(lambda: case.map_state() != "IsViewable", 30, f"{what}: the window unmapped")
+
+                def clear():
+                    spans = pill_spans(watch.samples()[-1:], case.desktop.width)
+                    return spans[0][1] is None and watch.still_for(0.5)
+
+                harness.wait_until(lambda: case.place()[2:] == size and clear(), 30,
+                                   lambda: f"{what}: the hidden window at {size} (it is {case.place()}), and the "
+                                           "desktop clear; the row's spans: "
+                                           f"{runs_of(pill_spans(watch.samples(), case.desktop.width), asked)}")
                 spans = pill_spans(watch.samples(), case.desktop.width)
             # Until the window manager unmaps the window, the row shows the
             # old pill, in the window or in its picture.
@@ -365,25 +389,32 @@ def window_scale_one_three_one(binary):
 def web_process_killed_during_a_change(binary):
     with program_on(binary, window_scale(1), (1920, 1080)) as case:
         what = "window scale 1 -> 2, the web process killed during the change"
-        victims = harness.web_processes(case.run.proc.pid)
-        assert len(victims) == 1, victims
         with case.watch(case.row(1)) as watch:
-            harness.wait_until(watch.samples, 30, "the row read")
-            announced = time.time()
-            case.settings.announce(window_scale(2))
-            harness.wait_until(lambda: opacity(case.desktop, case.wid) == 0, 30, f"{what}: the window covered")
-            os.kill(victims[0], signal.SIGKILL)
-            harness.wait_until(lambda: case.shown() and len(case.laid_out(announced)) and watch.still_for(0.5), 60,
-                               f"{what}: the window shown again with the page loaded anew")
+            def span_now():
+                return pill_spans(watch.samples()[-1:], case.desktop.width)[0][1]
+
+            before = harness.wait_until(watch.samples, 30, "the row read") and span_now()
+            # Stopped, the web process cannot draw the change's end before
+            # it is killed. A loaded machine hears of the end late and
+            # starts the page again slowly: the page loaded anew drew 5 to
+            # 7 s after the announcement on two processors eight deep.
+            with stopped(case.run.proc.pid) as victim:
+                announced = time.time()
+                case.settings.announce(window_scale(2))
+                harness.wait_until(lambda: opacity(case.desktop, case.wid) == 0, 30, f"{what}: the window covered")
+                os.kill(victim, signal.SIGKILL)
+            harness.wait_until(lambda: case.shown() and len(case.laid_out(announced)) and
+                               span_now() != before and watch.still_for(0.5), 60,
+                               lambda: f"{what}: the window shown again with the page loaded anew; the row's spans: "
+                                       f"{runs_of(pill_spans(watch.samples(), case.desktop.width), announced)}")
         spans = pill_spans(watch.samples(), case.desktop.width)
-        before = spans[0][1]
         changed = next(((t, s) for t, s in spans if t >= announced and s != before), None)
         assert changed, f"{what}: the row never changed: {runs_of(spans, announced)}"
         assert changed[1], f"{what}: the row went empty at {changed[0] - announced:.2f} s: {runs_of(spans, announced)}"
-        drawn = [t for t in case.laid_out(announced) if t <= changed[0]]
-        late = changed[0] - (drawn[-1] if drawn else announced)
-        assert late < SHOWN_WITHIN, (f"{what}: the window showed {late:.2f} s after the page loaded anew drew; "
-                                     f"the row's spans: {runs_of(spans, announced)}")
+        # A page loaded anew may draw its first frames before its load
+        # event, which a loaded machine puts off for seconds: no time of
+        # the page's first frame to measure the window's return against.
+        # Waiting for the page, the change must not have run into its limit.
         case.check_not_cut_short(what)
         return f"{what}: shown {changed[0] - announced:.2f} s after the announcement"
 
