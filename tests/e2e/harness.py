@@ -273,8 +273,20 @@ class Desktop:
         return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
 
+# libXext keeps each extension's displays in lists of its own that it
+# changes without a lock on the way in: two threads reading shapes at once
+# corrupted the heap now and then (the test process aborted, "unaligned
+# tcache chunk"), XInitThreads or not.
+_SHAPE_READS = threading.Lock()
+
+
 def input_shape(display, wid):
     """The input shape of window `wid` as [(x, y, width, height)]."""
+    with _SHAPE_READS:
+        return _input_shape(display, wid)
+
+
+def _input_shape(display, wid):
     class Rect(ctypes.Structure):
         _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
                     ("height", ctypes.c_ushort)]

@@ -4,6 +4,9 @@ calls it needs on the same object."""
 import ctypes
 
 X = ctypes.CDLL("libX11.so.6")
+# Before any other call: the tests' clients run on threads of their own, each
+# with its display, and Xlib guards what displays share only once told to.
+X.XInitThreads()
 X.XOpenDisplay.restype = ctypes.c_void_p
 X.XOpenDisplay.argtypes = [ctypes.c_char_p]
 X.XCloseDisplay.argtypes = [ctypes.c_void_p]
