@@ -70,13 +70,15 @@ SettingsGate::Route SettingsGate::route_of(const XEvent& event) const {
     return Route::kNewManager;
   }
   if (!window) return Route::kNone;
+  // First: the server hands a new client the ids of one gone, and a daemon
+  // started again can own a window of the same id as GDK's old manager.
+  if (window == candidate_ && (event.type == PropertyNotify || event.type == DestroyNotify)) return Route::kCandidate;
   if (window == gdk_manager_) {
     // GDK reads the settings on any property change of its manager window,
     // whichever property changed.
     if (event.type == PropertyNotify) return Route::kManagerProperty;
     if (event.type == DestroyNotify) return Route::kNewManager;
   }
-  if (window == candidate_ && (event.type == PropertyNotify || event.type == DestroyNotify)) return Route::kCandidate;
   return Route::kNone;
 }
 
@@ -171,12 +173,17 @@ GdkFilterReturn SettingsGate::on_new_manager(XEvent* event, bool given_back) {
   const unsigned long owner = XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display_), selection_);
   const Result<std::optional<int>> verdict = verdict_on(owner);
   if (!verdict.ok()) {
-    if (!given_back) refuse(verdict.error());
+    // A new owner is heard of twice, by its MANAGER message and by the end
+    // of the one before, in either order; once refused it is watched, and
+    // what it writes next comes as its own announcement.
+    if (!given_back && owner != candidate_) refuse(verdict.error());
     // GDK stays with the manager it has, a newer one watched here until its
     // settings are taken. The end of its old one is given to GDK once it
     // took up another, to let go of that window then.
     if (event->type == DestroyNotify) gdk_manager_gone_ = std::make_unique<XEvent>(*event);
-    if (owner != gdk_manager_) watch_candidate(owner);
+    // An owner of the id of GDK's manager, that one gone, is a new window,
+    // whose events no one has asked for yet.
+    if (owner != gdk_manager_ || gdk_manager_gone_) watch_candidate(owner);
     return GDK_FILTER_REMOVE;
   }
   const GdkFilterReturn through = let_through(event, verdict, given_back);

@@ -98,9 +98,22 @@ class SettingsCase:
         harness.stop_all([self.daemon.proc])
 
     def restart_daemon(self, settings):
-        """Ends the running daemon and starts one announcing `settings`."""
-        self.stop_daemon()
-        self.start_daemon(settings)
+        """Ends the running daemon and starts one announcing `settings` once
+        the X server has let go of the old one: the new one then takes the
+        place of the old among the server's clients, and its window the id
+        of the old manager's, as a daemon restarted on a quiet desktop does.
+        The program, stopped meanwhile, hears of the old manager's end with
+        the new one in its place, as a busy one does."""
+        old = self.writer.manager()
+        os.kill(self.run.proc.pid, signal.SIGSTOP)
+        try:
+            self.stop_daemon()
+            harness.wait_until(lambda: not self.writer.owner(), 30, "the old daemon's selection let go")
+            self.start_daemon(settings)
+        finally:
+            os.kill(self.run.proc.pid, signal.SIGCONT)
+        assert self.writer.manager() == old, \
+            f"the new daemon's window is {self.writer.manager():#x}, not the old one's id {old:#x}"
 
     def write(self, data):
         """Another client writes `data` (bytes, or a function of nothing
@@ -183,7 +196,9 @@ class SettingsCase:
         announce()
         readable = boot_clock()
         web = harness.wait_until(lambda: self.running() and self.page_up(), 30,
-                                 "the page loaded again after readable settings")
+                                 lambda: "the page loaded again after readable settings; web processes "
+                                         f"{harness.web_processes(self.run.proc.pid)}, the log ends:\n"
+                                         + "\n".join(self.log_lines()[-6:]))
         if web != self.web:
             late = started_at(web) - readable
             assert late <= within, \

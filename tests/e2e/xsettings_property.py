@@ -76,8 +76,12 @@ class SettingsWriter:
     def __exit__(self, *exc):
         X.XCloseDisplay(self.display)
 
+    def owner(self):
+        """The settings manager's window; 0 where there is none."""
+        return X.XGetSelectionOwner(self.display, X.XInternAtom(self.display, b"_XSETTINGS_S0", False))
+
     def manager(self):
-        owner = X.XGetSelectionOwner(self.display, X.XInternAtom(self.display, b"_XSETTINGS_S0", False))
+        owner = self.owner()
         assert owner, "no settings manager on the desktop"
         return owner
 
