@@ -506,8 +506,11 @@ const whenPanelOpens = (fn) => {
     if (now === open) return;
     open = now;
     if (!now) return;
+    // Only those running: the island holds the animations of a layer not
+    // on (a card that left before its own ended, on a loaded machine), and
+    // a held one never ends.
     const ending = island.getAnimations({ subtree: true })
-      .filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity);
+      .filter((a) => a.playState === 'running' && a.effect && a.effect.getComputedTiming().endTime !== Infinity);
     await Promise.all(ending.map((a) => a.finished.catch(() => {})));
     fn(island);
   }).observe(island, { attributes: true, attributeFilter: ['class'] });
