@@ -143,13 +143,36 @@ void WindowZoomChange::pass_on(std::function<void()> next) {
   note_centre();
   const unsigned pass = ++passes_;
   centre_held_ = pass;
-  next();
-  // An announcement that changes nothing here is followed by no change; a
-  // later one holds the centre for its own.
-  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this(), pass] {
+  hand_to_gdk(std::move(next));
+  release_centre_unless_followed(pass, g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000);
+}
+
+// An announcement that changes nothing here is followed by no change; a
+// later one holds the centre for its own. One that GDK carried out is held
+// for until the change's limit.
+void WindowZoomChange::release_centre_unless_followed(unsigned pass, gint64 deadline) {
+  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this(), pass, deadline] {
     auto change = self.lock();
-    if (change && change->centre_held_ == pass) change->centre_held_ = 0;
+    if (!change || change->centre_held_ != pass) return;
+    if (change->change_follows() && g_get_monotonic_time() < deadline) {
+      change->release_centre_unless_followed(pass, deadline);
+    } else {
+      change->centre_held_ = 0;
+    }
   });
+}
+
+void WindowZoomChange::hand_to_gdk(std::function<void()> next) {
+  scale_handed_on_ = gtk_widget_get_scale_factor(toplevel_);
+  next();
+}
+
+// GDK takes a new window scale as it reads the announcement, and GTK hears
+// of it (and a change begins) only once the window's new size is confirmed,
+// which a busy machine puts off past any wait for it: a scale other than
+// the one the announcement met is a change still to come.
+bool WindowZoomChange::change_follows() const {
+  return gtk_widget_get_scale_factor(toplevel_) != scale_handed_on_;
 }
 
 // The picture goes up over the window, which shows it too (the web view
@@ -207,7 +230,7 @@ void WindowZoomChange::cover(unsigned change) {
   if (covered_next_) {
     std::function<void()> next = std::move(covered_next_);
     covered_next_ = nullptr;
-    next();
+    hand_to_gdk(std::move(next));
     later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
   }
 }
@@ -359,8 +382,14 @@ void WindowZoomChange::end_at_limit(unsigned change) {
   if (cut_short_) cut_short_();
 }
 
+// Within the change's limit, which cover_then() armed.
 void WindowZoomChange::end_unless_begun(unsigned change) {
-  if (!target_) end(change);
+  if (target_ || change != change_ || step_ == Step::kIdle) return;
+  if (change_follows()) {
+    later(kNothingFollowsMs, change, &WindowZoomChange::end_unless_begun);
+    return;
+  }
+  end(change);
 }
 
 // The window shows again where the change put it: the one request for

@@ -78,6 +78,9 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   bool on_screen() const;
   void note_centre();
   void pass_on(std::function<void()> next);
+  void release_centre_unless_followed(unsigned pass, gint64 deadline);
+  void hand_to_gdk(std::function<void()> next);
+  bool change_follows() const;
   void mark_frames(unsigned change);
   void start();
   void watch_frames(unsigned change);
@@ -127,6 +130,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   WindowCentre centre_;
   unsigned passes_ = 0;        // counts the announcements passed on
   unsigned centre_held_ = 0;   // for the one passed on with this number; 0: none
+  int scale_handed_on_ = 0;    // the window's scale as the last announcement went on to GDK
   std::function<void()> covered_next_;  // what cover_then() waits to call
   bool tooltip_taken_down_ = false;     // the view's, given back as the change ends
 };
