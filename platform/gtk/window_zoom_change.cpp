@@ -14,6 +14,9 @@ namespace {
 // not answer must not leave the island frozen.
 constexpr unsigned kChangeLimitMs = 5000;
 
+// The change's limit, counted from `now` (g_get_monotonic_time()).
+gint64 limit_from(gint64 now) { return now + gint64(kChangeLimitMs) * 1000; }
+
 // How often the screen is read for the picture, and how long the window
 // goes on showing what it showed before it is made invisible all the same:
 // a compositor that fades windows in never shows the picture exactly.
@@ -144,7 +147,7 @@ void WindowZoomChange::pass_on(std::function<void()> next) {
   const unsigned pass = ++passes_;
   centre_held_ = pass;
   hand_to_gdk(std::move(next));
-  release_centre_unless_followed(pass, g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000);
+  release_centre_unless_followed(pass, limit_from(g_get_monotonic_time()));
 }
 
 // An announcement that changes nothing here is followed by no change; a
@@ -314,7 +317,7 @@ gboolean WindowZoomChange::on_map_event(GtkWidget*, GdkEvent* event, gpointer da
   self->mapped_ = event->type == GDK_MAP;
   if (self->step_ == Step::kIdle) return FALSE;
   if (self->mapped_) {
-    self->limit_deadline_ = g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000;
+    self->limit_deadline_ = limit_from(g_get_monotonic_time());
   } else {
     self->go_on_unseen();
   }
@@ -344,7 +347,7 @@ void WindowZoomChange::go_on_unseen() {
 void WindowZoomChange::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WindowZoomChange*>(data);
   if (event == WEBKIT_LOAD_STARTED && self->step_ != Step::kIdle) {
-    self->limit_deadline_ = g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000;
+    self->limit_deadline_ = limit_from(g_get_monotonic_time());
   }
 }
 
@@ -364,7 +367,7 @@ void WindowZoomChange::end(unsigned change) {
 }
 
 void WindowZoomChange::arm_limit(unsigned change) {
-  limit_deadline_ = g_get_monotonic_time() + gint64(kChangeLimitMs) * 1000;
+  limit_deadline_ = limit_from(g_get_monotonic_time());
   later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
 }
 
@@ -373,7 +376,7 @@ void WindowZoomChange::arm_limit(unsigned change) {
 void WindowZoomChange::end_at_limit(unsigned change) {
   if (change != change_ || step_ == Step::kIdle) return;
   const gint64 now = g_get_monotonic_time();
-  if (!on_screen()) limit_deadline_ = now + gint64(kChangeLimitMs) * 1000;
+  if (!on_screen()) limit_deadline_ = limit_from(now);
   if (now < limit_deadline_) {
     later(unsigned((limit_deadline_ - now) / 1000) + 1, change, &WindowZoomChange::end_at_limit);
     return;

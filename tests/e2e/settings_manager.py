@@ -51,25 +51,13 @@ class SettingsManager(harness.Helper):
 
 
 def serve(path):
-    from xlib import X
+    from xlib import CLIENT_MESSAGE, X, XEvent
     from xsettings_property import write_property
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("type", ctypes.c_int), ("message", ClientMessage), ("pad", ctypes.c_long * 24)]
 
     X.XCreateSimpleWindow.restype = ctypes.c_ulong
     X.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
     X.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-    X.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    X.XConnectionNumber.argtypes = [ctypes.c_void_p]
-    X.XPending.argtypes = [ctypes.c_void_p]
-    X.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 
     # Set before "ready": the test may signal at once.
     wake_read, wake_write = os.pipe()
@@ -94,17 +82,17 @@ def serve(path):
     X.XSetSelectionOwner(d, selection, window, 0)
     if X.XGetSelectionOwner(d, selection) != window:
         sys.exit("another manager kept the selection")
-    message = Event()
-    message.message.type = 33  # ClientMessage
-    message.message.window = root
-    message.message.message_type = X.XInternAtom(d, b"MANAGER", False)
-    message.message.format = 32
-    message.message.l[:3] = [0, selection, window]
+    message = XEvent()
+    message.xclient.type = CLIENT_MESSAGE
+    message.xclient.window = root
+    message.xclient.message_type = X.XInternAtom(d, b"MANAGER", False)
+    message.xclient.format = 32
+    message.xclient.data[:3] = [0, selection, window]
     X.XSendEvent(d, root, False, 1 << 17, ctypes.byref(message))  # StructureNotifyMask
     X.XSync(d, False)
     print("ready", flush=True)
 
-    event = Event()
+    event = XEvent()
     while True:
         readable, _, _ = select.select([X.XConnectionNumber(d), wake_read], [], [])
         if wake_read in readable:

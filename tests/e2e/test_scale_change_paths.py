@@ -25,7 +25,7 @@ from row_watch import RowWatch
 from test_font_dpi_change import pill_spans, runs_of
 from test_scale import TITLE, Island, start
 from test_scale_change_meets import CUT_SHORT, opacity, xwininfo
-from xlib import X
+from xlib import CLIENT_MESSAGE, X, XEvent
 from xsettings import XSettings, font_dpi, window_scale
 
 # How long after the page has drawn itself at the new scale the window may
@@ -63,22 +63,8 @@ SCRIPT = harness.ISLAND_MODES_SCRIPT + r"""
 X.XGetSelectionOwner.restype = ctypes.c_ulong
 X.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 X.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-X.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-X.XPending.argtypes = [ctypes.c_void_p]
-X.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-X.XConnectionNumber.argtypes = [ctypes.c_void_p]
-PROPERTY_NOTIFY, CLIENT_MESSAGE = 28, 33
+PROPERTY_NOTIFY = 28
 PROPERTY_CHANGE_MASK, SUBSTRUCTURE_MASKS = 1 << 22, (1 << 19) | (1 << 20)
-
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 class DesktopShower:
@@ -108,7 +94,7 @@ class DesktopShower:
         """Asks for the desktop, or for it no more; returns the time the
         request went out."""
         sent = time.time()
-        event = _XEvent()
+        event = XEvent()
         event.xclient.type, event.xclient.send_event, event.xclient.window = CLIENT_MESSAGE, 1, self.root
         event.xclient.message_type, event.xclient.format = self.showing, 32
         event.xclient.data[0] = int(on)
@@ -125,7 +111,7 @@ class DesktopShower:
         return self.show()
 
     def _next_announcement(self):
-        event = _XEvent()
+        event = XEvent()
         deadline = time.monotonic() + 30
         while True:
             while X.XPending(self.d):
