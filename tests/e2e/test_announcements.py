@@ -17,8 +17,8 @@ A setting GDK cannot take ends every GTK client that reads it, the page's
 web process among them, however often: the page comes back within a second
 of readable settings, however they come. Announced before the start, such
 settings keep the program from starting GTK until readable ones come, and
-it says so once. An app started from the program carries no window scale
-the program would have chosen for itself.
+it says so once. An app started from the program carries nothing of the
+environment the program sets for its own GTK and web processes.
 
     test_announcements.py BINARY [written|floods|daemons|before_start]
 
@@ -163,6 +163,11 @@ env > "$0.env.tmp" && mv "$0.env.tmp" "$0.env"
 """
 
 
+# What the program sets for its own GTK and web processes, not for the apps
+# it starts.
+SET_FOR_ITS_OWN = ("GDK_SCALE", "WEBKIT_SKIA_ENABLE_CPU_RENDERING", "LP_NUM_THREADS", "JSC_numberOfGCMarkers")
+
+
 def app_launched_after_a_refusal(binary, what):
     with SettingsCase(binary, what, screen_for(1), font_dpi(96), script=LAUNCH_ON_OPEN) as case:
         folder = os.path.join(case.session.root, "bin")
@@ -182,9 +187,11 @@ def app_launched_after_a_refusal(binary, what):
         assert "error" not in launched, f"the probe did not start: {launched['error']}"
         env = harness.wait_until(lambda: os.path.exists(probe + ".env") and open(probe + ".env").read(), 30,
                                  "the probe's environment")
-        scale = [line for line in env.splitlines() if line.startswith("GDK_SCALE=")]
-        user = [f"GDK_SCALE={os.environ['GDK_SCALE']}"] if "GDK_SCALE" in os.environ else []
-        assert scale == user, f"the app started with {scale}, where the user set {user}"
+        given = dict(case.session.env(), **case.env)
+        got = dict(line.split("=", 1) for line in env.splitlines() if "=" in line)
+        wrong = {name: got.get(name) for name in SET_FOR_ITS_OWN if got.get(name) != given.get(name)}
+        assert not wrong, f"the app started with {wrong}, where the program was given " \
+                          f"{ {name: given.get(name) for name in wrong} }"
 
 
 def refused_before_the_start(binary, what, settings, why, readable, scale):
