@@ -25,11 +25,11 @@ const noInjection = async (page) => assert.equal(await page.evaluate(() => windo
 
 test("built-in shortcuts; icons asked once, only a null answer stored as none, logos of other writers kept", async () => {
   const storage = { "zarvel.appIcons": JSON.stringify({ whatsapp: PNG }) };
-  // A short answer first (an icon for the first target, null for the second, nothing for the
-  // rest), then a failing host.
+  // A short answer first (an icon for the first target, null for the second, a picture that
+  // does not load for the third, nothing for the rest), then a failing host.
   let answers = 0;
   const app_icons = async () => {
-    if (answers++ === 0) return [PNG, null];
+    if (answers++ === 0) return [PNG, null, "data:image/png;base64,AAAA"];
     throw "boom";
   };
   const { page, host } = await openApps({ storage, handlers: { app_icons } });
@@ -44,7 +44,8 @@ test("built-in shortcuts; icons asked once, only a null answer stored as none, l
   assert.equal(icons.whatsapp, PNG, "the notification logo stays");
   assert.match(icons[targets[0]], /^data:image\/png;base64,/);
   assert.equal(icons[targets[1]], null);
-  assert.ok(!(targets[2] in icons), "a target the host did not answer for is not stored");
+  assert.ok(!(targets[2] in icons), "a picture that does not load is not stored as none");
+  assert.ok(!(targets[3] in icons), "a target the host did not answer for is not stored");
   assert.equal(await page.$$eval(".panel-apps .app-tile img", (els) => els.length), 1);
 
   // After a reload only the unanswered targets are asked again; a failing host stores nothing.

@@ -1,6 +1,6 @@
 // apps-icons: the shortcuts' icons. The host's icons are cached in the shared
 // stored object "appIcons", where this module writes only the targets it set
-// itself; targets the host gave no answer for are asked again next start. The
+// itself; targets the host gave no usable answer for are asked again next start. The
 // picker's small icons live in memory only and are asked in batches as its rows
 // come into view. Also the icon node of a shortcut (an image, an emoji, one of
 // our drawings or a letter). No bus.
@@ -63,8 +63,8 @@ function storedIcons() {
 
 const startIcons = storedIcons(); // as read at load; targets this module never set keep these
 const setIcons = new Map(); // target -> data URL, null ("the host has none"), or undefined (forget)
-// Targets the host gave no answer for (a failed or short reply): not asked again in this page
-// life, but never stored, so a later start asks again.
+// Targets the host gave no usable answer for (a failed or short reply, a picture that does not
+// load): not asked again in this page life, but never stored, so a later start asks again.
 const unanswered = new Set();
 const pickerIcons = new Map(); // target -> small icon's data URL or null; memory only
 
@@ -117,6 +117,14 @@ export function compress(url, size = 64) {
   });
 }
 
+/** What the host's answer for one icon gives, drawn at `edge`: its picture as a PNG data URL;
+ * null where the host says there is none; undefined where it gave nothing usable (no answer in a
+ * failed or short reply, another value, a picture that does not load), which is asked again. */
+export async function readIconAnswer(answer, edge) {
+  if (answer === null) return null;
+  return (isImageUrl(answer) && (await compress(answer, edge))) || undefined;
+}
+
 /** Asks the host for the icons of the shortcuts that have none cached yet; answers whether it
  * asked (then the tiles want drawing again). */
 export async function fetchMissingIcons(list) {
@@ -129,9 +137,10 @@ export async function fetchMissingIcons(list) {
   let changed = false;
   for (let i = 0; i < missing.length; i++) {
     const t = missing[i];
-    if (i >= reply.length || (reply[i] !== null && !isImageUrl(reply[i]))) continue;
+    const got = await readIconAnswer(reply[i], edge);
+    if (got === undefined) continue;
     unanswered.delete(t);
-    setIcons.set(t, reply[i] === null ? null : await compress(reply[i], edge));
+    setIcons.set(t, got);
     changed = true;
   }
   if (changed) saveIcons();

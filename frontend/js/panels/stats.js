@@ -13,7 +13,7 @@ import { h, hashColor } from "../util.js";
 import { icon } from "../icons.js";
 import { emptyState } from "../empty-state.js";
 import { isImageUrl } from "../appcolors.js";
-import { loadIcons, compress, smallEdge, tooSmall } from "./apps-icons.js";
+import { loadIcons, readIconAnswer, smallEdge, tooSmall } from "./apps-icons.js";
 import { prettyApp } from "./apps-list.js";
 import { paths, totals, daily, fmtDuration, resetStats } from "../services/stats.js";
 import { weekChart } from "./stats-week.js";
@@ -180,11 +180,11 @@ export default {
   // smaller icon still in use, and it is asked again later; so does a null for an app whose
   // icon the host gave before.
   async takeIcon(app, answer, edge) {
-    const url = isImageUrl(answer) ? await compress(answer, edge) : null;
-    if (url) {
-      this.icons[app] = url;
+    const got = await readIconAnswer(answer, edge);
+    if (got) {
+      this.icons[app] = got;
       this.iconFailedAt.delete(app);
-    } else if (answer === null && !isImageUrl(this.icons[app])) {
+    } else if (got === null && !isImageUrl(this.icons[app])) {
       this.icons[app] = null;
     } else {
       this.iconFailedAt.set(app, Date.now());
