@@ -9,10 +9,12 @@ its refusals in the log and its page's web process.
         case.writer.write(settings_property(integer(SCALE, 0)))
         case.wait_logged(refused("window scale 0 is below 1"))
         case.readable_again(lambda: case.announce(font_dpi(96)))"""
+import concurrent.futures
 import contextlib
 import os
 import re
 import signal
+import sys
 import time
 
 import harness
@@ -79,7 +81,7 @@ class SettingsCase:
         with self.stack as stack:
             self.desktop = stack.enter_context(harness.Desktop(*self.screen))
             self.daemon = stack.enter_context(daemon_for(self.desktop, self.settings))
-            self.writer = stack.enter_context(SettingsWriter(self.desktop))
+            self.writer = stack.enter_context(SettingsWriter(self.desktop.display))
             self.session = harness.Session(self.binary, self.desktop)
             stack.callback(self.session.cleanup)
             self.stack = stack.pop_all()
@@ -226,3 +228,31 @@ class SettingsCase:
         assert not strange, f"refusals logged in other words: {strange[:3]}"
         most = 2 * (int(span) // 10 + 1) + 1
         assert len(lines) <= most, f"{len(lines)} lines of refusals, not at most {most}; the first: {lines[:4]}"
+
+
+def cases_side_by_side(binary, groups):
+    """Runs the cases of the group named on the command line after the
+    binary (of all groups without one), each (what, check, *args) as
+    check(binary, what, *args), in a process of its own and all at once;
+    prints what each returns, and fails naming every case that failed."""
+    chosen = [case for group, cases in groups.items() if sys.argv[2:] in ([], [group]) for case in cases]
+    # Processes, not threads: reading the screenshots is Python's own work,
+    # which threads would take in turns.
+    with concurrent.futures.ProcessPoolExecutor(len(chosen)) as pool:
+        results = list(pool.map(_outcome, [binary] * len(chosen), chosen))
+    for said, _ in results:
+        if said:
+            print(said, flush=True)
+    failures = [failure for _, failure in results if failure]
+    assert not failures, "\n".join(failures)
+
+
+def _outcome(binary, case):
+    """(what the check returned, its failure as text), so that every case
+    is reported."""
+    what, check, *args = case
+    try:
+        said = check(binary, what, *args)
+        return (f"{what}: {said}" if said else None), None
+    except Exception as e:  # each case's failure, whatever it is
+        return None, f"{what}: {e}"

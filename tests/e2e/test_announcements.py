@@ -27,7 +27,6 @@ runs; "floods": it writes them as fast as it can, or on another window, and
 an app started after; "daemons": daemons start, restart or go while the
 program runs; "before_start": before it starts. Each case runs on its own
 desktop, in its own process, all side by side."""
-import concurrent.futures
 import functools
 import os
 import subprocess
@@ -36,7 +35,8 @@ import time
 from operator import methodcaller
 
 import harness
-from settings_case import AFTER_A_FLOOD, MERGED, REFUSED, RELOADED_WITHIN, WAITING_TO_START, SettingsCase, refused
+from settings_case import (AFTER_A_FLOOD, MERGED, REFUSED, RELOADED_WITHIN, WAITING_TO_START, SettingsCase,
+                           cases_side_by_side, refused)
 from xsettings import font_dpi, window_scale
 from xsettings_property import SCALE, integer, large_property, property_of, settings_property, unknown_type
 
@@ -306,23 +306,7 @@ CASES = {
 
 
 def test_settings_the_window_cannot_take_are_kept_from_gdk(binary):
-    chosen = [case for group, cases in CASES.items() if sys.argv[2:] in ([], [group]) for case in cases]
-    # Processes, not threads: reading the screenshots is Python's own work,
-    # which threads would take in turns.
-    with concurrent.futures.ProcessPoolExecutor(len(chosen)) as pool:
-        results = list(pool.map(catch, [binary] * len(chosen), chosen))
-    failures = [r for r in results if r]
-    assert not failures, "\n".join(failures)
-
-
-def catch(binary, case):
-    """The failure of one case as text, so that every case is reported."""
-    what, check, *args = case
-    try:
-        check(binary, what, *args)
-        return None
-    except Exception as e:  # each case's failure, whatever it is
-        return f"{what}: {e}"
+    cases_side_by_side(binary, CASES)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@ settings daemon lays it out (least significant byte first), and written by
 any client on the display: XSETTINGS lets every client write the manager's
 property, and a daemon may write anything at all.
 
-    with SettingsWriter(desktop) as writer:
+    with SettingsWriter(desktop.display) as writer:
         writer.write(settings_property(integer(SCALE, 0)))"""
 import ctypes
 import struct
@@ -16,7 +16,7 @@ X.XExtendedMaxRequestSize.restype = X.XMaxRequestSize.restype = ctypes.c_long
 X.XExtendedMaxRequestSize.argtypes = X.XMaxRequestSize.argtypes = [ctypes.c_void_p]
 
 SCALE = "Gdk/WindowScalingFactor"
-INTEGER = 0
+INTEGER, STRING = 0, 1
 
 
 def setting(kind, name, value):
@@ -27,6 +27,11 @@ def setting(kind, name, value):
 
 def integer(name, value):
     return setting(INTEGER, name, struct.pack("<i", value))
+
+
+def string(name, value):
+    value = value.encode()
+    return setting(STRING, name, struct.pack("<I", len(value)) + value + b"\0" * (-len(value) % 4))
 
 
 def unknown_type(name="Gtk/Unknown"):
@@ -63,12 +68,12 @@ def write_property(display, window, data):
 
 
 class SettingsWriter:
-    """A client of the desktop's display that writes settings properties, on
-    the settings manager's window unless told another."""
+    """A client of the display named `name` (":1") that writes settings
+    properties, on the settings manager's window unless told another."""
 
-    def __init__(self, desktop):
-        self.display = X.XOpenDisplay(desktop.display.encode())
-        assert self.display, f"no display {desktop.display}"
+    def __init__(self, name):
+        self.display = X.XOpenDisplay(name.encode())
+        assert self.display, f"no display {name}"
 
     def __enter__(self):
         return self
