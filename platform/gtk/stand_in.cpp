@@ -15,11 +15,6 @@
 namespace zarvel {
 namespace {
 
-// How often and how many times the frame is read while handing back: a
-// window manager passes the opacity on within a few ms.
-constexpr guint kCheckEveryMs = 4;
-constexpr int kChecks = 50;
-
 // `picture` on a pixmap of the X server, pixel for pixel.
 Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_t* picture) {
   const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
@@ -50,6 +45,24 @@ Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_
     window = parent;
   }
   return 0;
+}
+
+// `picture` with every pixel that is not fully opaque cleared: over the
+// window, which shows the same, it changes nothing on the screen.
+cairo_surface_t* opaque_part(cairo_surface_t* picture) {
+  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_flush(picture);
+  const int from_stride = cairo_image_surface_get_stride(picture), to_stride = cairo_image_surface_get_stride(part);
+  const unsigned char* from = cairo_image_surface_get_data(picture);
+  unsigned char* to = cairo_image_surface_get_data(part);
+  for (int y = 0; y < height; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(from + y * from_stride);
+    auto* out = reinterpret_cast<uint32_t*>(to + y * to_stride);
+    for (int x = 0; x < width; ++x) out[x] = (in[x] >> 24) == 0xff ? in[x] : 0;
+  }
+  cairo_surface_mark_dirty(part);
+  return part;
 }
 
 // Whether `window` and every window it lies in are mapped; false when it
@@ -89,8 +102,11 @@ ChannelMasks screen_masks(GdkScreen* screen) {
 
 }  // namespace
 
-StandIn::StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap)
-    : toplevel_(GTK_WIDGET(g_object_ref(toplevel))), window_(window), colormap_(colormap) {}
+StandIn::StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap, unsigned long opacity_atom)
+    : toplevel_(GTK_WIDGET(g_object_ref(toplevel))),
+      window_(window),
+      colormap_(colormap),
+      opacity_atom_(opacity_atom) {}
 
 std::shared_ptr<StandIn> StandIn::make(GtkWidget* toplevel) {
   GdkWindow* gw = gtk_widget_get_window(toplevel);
@@ -109,7 +125,8 @@ std::shared_ptr<StandIn> StandIn::make(GtkWidget* toplevel) {
                                         CWBackPixel | CWBorderPixel | CWColormap | CWOverrideRedirect, &attributes);
   XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
   XFlush(display);
-  return std::shared_ptr<StandIn>(new StandIn(toplevel, window, attributes.colormap));
+  const Atom opacity = XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False);
+  return std::shared_ptr<StandIn>(new StandIn(toplevel, window, attributes.colormap, opacity));
 }
 
 void StandIn::show(cairo_surface_t* picture) {
@@ -117,7 +134,6 @@ void StandIn::show(cairo_surface_t* picture) {
   if (!gw || !gtk_widget_get_visible(toplevel_) || covering_) return;
   const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
   if (width <= 0 || height <= 0) return;
-  ++hand_backs_;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
   GdkScreen* screen = gtk_widget_get_screen(toplevel_);
   Visual* visual = gdk_x11_visual_get_xvisual(gdk_screen_get_rgba_visual(screen));
@@ -127,7 +143,11 @@ void StandIn::show(cairo_surface_t* picture) {
   gdk_window_get_origin(gw, &x, &y);
   // The picture is the window's background: the X server shows it from the
   // moment the window is mapped, with no frame of anything else before.
-  const Pixmap pixmap = pixmap_of(display, root, visual, picture);
+  cairo_surface_t* opaque = opaque_part(picture);
+  const Pixmap pixmap = pixmap_of(display, root, visual, opaque);
+  cairo_surface_destroy(opaque);
+  if (whole_) XFreePixmap(display, whole_);
+  whole_ = pixmap_of(display, root, visual, picture);
   mark_.reset();
   const auto pixel = opaque_pixel(picture);
   const auto blue = pixel ? marked_blue(static_cast<uint8_t>(pixel->argb), screen_masks(screen).blue) : std::nullopt;
@@ -187,65 +207,53 @@ void StandIn::cover() {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
   if (!shown_ || !gw) return;
   covering_ = true;
-  // The compositor's opacity, set at once on the window's property (GTK
-  // would only draw the content transparent at its next frame: the
-  // window's visual has an alpha).
-  gdk_window_set_opacity(gw, 0);
-  XFlush(GDK_WINDOW_XDISPLAY(gw));
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  if (whole_) {
+    XSetWindowBackgroundPixmap(display, window_, whole_);
+    XFreePixmap(display, whole_);
+    whole_ = 0;
+  }
+  set_opacity(false);
+  XClearWindow(display, window_);
+  XFlush(display);
 }
 
-bool StandIn::covered_shown_on_screen() {
+// The window's opacity for the compositor, on the window and its frame; the
+// frame looked up before any of it is asked for, as a reply would send the
+// requests before it on their own.
+void StandIn::set_opacity(bool shown) {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if (!gw) return true;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
   GdkDisplay* gdk = gdk_window_get_display(gw);
+  const ::Window window = GDK_WINDOW_XID(gw);
   gdk_x11_display_error_trap_push(gdk);
-  const ::Window frame = top_level(display, GDK_WINDOW_XID(gw));
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (frame) {
-    XGetWindowProperty(display, frame, XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False), 0, 1, False,
-                       XA_CARDINAL, &type, &format, &count, &after, &data);
+  const ::Window frame = top_level(display, window);
+  // GDK's own, made invisible by the compositor's opacity rather than by a
+  // transparent frame drawn some time later (the window's visual has an alpha).
+  gdk_window_set_opacity(gw, shown ? 1 : 0);
+  if (frame && frame != window) {
+    if (shown) {
+      XDeleteProperty(display, frame, opacity_atom_);
+    } else {
+      const unsigned long none = 0;
+      XChangeProperty(display, frame, opacity_atom_, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&none), 1);
+    }
   }
-  if (data) XFree(data);
-  // A window gone, or a frame gone with it, is nothing to wait for.
-  return gdk_x11_display_error_trap_pop(gdk) != 0 || !frame || type == None;
-}
-
-void StandIn::hand_back() {
-  if (!shown_) return;
-  covering_ = false;
-  if (GdkWindow* gw = gtk_widget_get_window(toplevel_)) gdk_window_set_opacity(gw, 1);
-  if (covered_shown_on_screen()) return take_down();
-  struct Wait {
-    std::weak_ptr<StandIn> stand_in;
-    unsigned hand_back;
-    int checks;
-  };
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kCheckEveryMs,
-      [](gpointer data) -> gboolean {
-        auto* wait = static_cast<Wait*>(data);
-        auto stand_in = wait->stand_in.lock();
-        if (!stand_in || stand_in->hand_backs_ != wait->hand_back) return G_SOURCE_REMOVE;
-        if (stand_in->covered_shown_on_screen() || ++wait->checks >= kChecks) {
-          stand_in->take_down();
-          return G_SOURCE_REMOVE;
-        }
-        return G_SOURCE_CONTINUE;
-      },
-      new Wait{weak_from_this(), hand_backs_, 0}, [](gpointer data) { delete static_cast<Wait*>(data); });
+  gdk_x11_display_error_trap_pop_ignored(gdk);
 }
 
 void StandIn::take_down() {
-  ++hand_backs_;
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if (!shown_ || !gw) return;
-  shown_ = covering_ = false;
+  if (!gw) return;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
-  gdk_window_set_opacity(gw, 1);
+  if (whole_) {
+    XFreePixmap(display, whole_);
+    whole_ = 0;
+  }
+  if (!shown_) return;
+  shown_ = covering_ = false;
+  set_opacity(true);
   XUnmapWindow(display, window_);
   // Its picture is let go of until the next change.
   XSetWindowBackground(display, window_, 0);

@@ -6,6 +6,15 @@
 // shows of a window just grown. The picture is a window of its own, above
 // every other, through which input passes.
 //
+// The compositor never draws the picture and the window together: where
+// either is translucent (the open panel's shadow) both would be drawn, and
+// a larger window shown again around the picture would show the old pill
+// over the new. The picture goes up with its opaque pixels only, which the
+// window shows alike, and swaps with the window in one batch of requests:
+// the window's opacity, on the window and on the frame where the compositor
+// reads it (a window manager passes it on only some time later), and the
+// picture's whole or its going.
+//
 // Internal to platform/gtk/; loop thread only.
 #pragma once
 
@@ -26,9 +35,9 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   static std::shared_ptr<StandIn> make(GtkWidget* toplevel);
   ~StandIn();
 
-  // Shows `picture` (what the window shows now, drawn by the caller) where
-  // the window lies on the screen, above it; a picture shown already in its
-  // place stays. Nothing is shown while the window is not shown, nor while
+  // Shows the opaque pixels of `picture` (what the window shows now, drawn
+  // by the caller) where the window lies on the screen, above it; a picture
+  // shown already in its place stays. Nothing is shown while the window is not shown, nor while
   // the X server has it off the screen: a window manager may have unmapped
   // it (showing the desktop) before the program has heard.
   void show(cairo_surface_t* picture);
@@ -40,24 +49,20 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   // read back from the screen. True where there is nothing to wait for.
   bool on_screen();
 
-  // Makes the window invisible behind its picture.
+  // Makes the window invisible behind its whole picture.
   void cover();
 
-  // Makes the window visible again and takes the picture down once the
-  // window's frame, where the compositor reads it, says so too: a window
-  // manager passes the window's opacity on to its frame a moment later,
-  // and a picture gone before that leaves a frame with neither.
-  void hand_back();
-
-  // Makes the window visible and takes the picture down at once.
+  // Makes the window visible and takes the picture down.
   void take_down();
+  // The same, at a change's end.
+  void hand_back() { take_down(); }
 
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
 
  private:
-  StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap);
-  bool covered_shown_on_screen();
+  StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap, unsigned long opacity_atom);
+  void set_opacity(bool shown);
 
   // The pixel that tells the picture from the window on the screen.
   struct Mark {
@@ -68,10 +73,11 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   GtkWidget* toplevel_;     // the island's window
   unsigned long window_;    // the picture's X window
   unsigned long colormap_;  // and its colormap
+  unsigned long opacity_atom_;  // _NET_WM_WINDOW_OPACITY
+  unsigned long whole_ = 0;  // the picture's pixmap, translucent pixels and all, until it covers
   bool shown_ = false;      // mapped
   std::optional<Mark> mark_;  // none where the picture has no opaque pixel, or the screen no room for it
-  bool covering_ = false;   // and the window invisible, not yet handed back
-  unsigned hand_backs_ = 0;  // counts them: a later show or take-down ends the wait of one
+  bool covering_ = false;   // and the window invisible
 };
 
 }  // namespace zarvel

@@ -2,9 +2,9 @@
 runs, as a settings daemon does on a change of scale: a font resolution
 (XSETTINGS' Xft/DPI) or a window scale (Gdk/WindowScalingFactor, with the
 resolutions that go with it). The window takes its new size around the same
-centre, every frame while the change lands shows the pill centred, and the
-pill then looks as a fresh start at that scale draws it, without being
-touched.
+centre, every frame while the change lands shows the pill centred and none
+the old picture over the new pill, and the pill then looks as a fresh start
+at that scale draws it, without being touched.
 
     test_font_dpi_change.py BINARY [plain|openbox|scale2|window_scale_plain|window_scale_openbox]
 
@@ -107,6 +107,27 @@ def runs_of(spans, since):
     return [tuple(r) for r in runs]
 
 
+def both_pictures(samples, width, announced):
+    """The readings of a watched row from `announced` on that show the old
+    picture and the new together, as (s after `announced`, drawn span):
+    something drawn beyond the old pill's span while, where the last reading
+    before `announced` and the last of all differ within that span, the old
+    one's pixels stand. A row that reads the same there before and after
+    shows no such frame: nothing on it tells the pictures apart."""
+    old = [row for taken, row in samples if taken < announced][-1]
+    new = samples[-1][1]
+    left, right = drawn_ends(old[:4 * width], 4, (2, 1, 0))
+    differ = [4 * i for i in range(left, right + 1) if old[4 * i:4 * i + 4] != new[4 * i:4 * i + 4]]
+    seen = {}
+    for row, (taken, span) in zip((row for _, row in samples), pill_spans(samples, width)):
+        if taken < announced or row in seen:
+            continue
+        beyond = span is not None and (span[0] < left or span[1] > right)
+        stands = sum(row[i:i + 4] == old[i:i + 4] for i in differ)
+        seen[row] = (round(taken - announced, 3), span) if beyond and 2 * stands > len(differ) else None
+    return [found for found in seen.values() if found]
+
+
 def follow_changes(binary, kind, where):
     """The program started at the first step's settings and each of the
     others announced in turn, checked; its own resting outline at the start
@@ -120,10 +141,12 @@ def follow_changes(binary, kind, where):
         try:
             island = Island(desktop, run)
             xdotool(desktop, "mousemove", desktop.width - 5, desktop.height - 5)
-            height = island.check_pill(f"{first}, {where}", first_scale, None)
-            height = (height[3] - height[1]) / first_scale
+            pill = island.check_pill(f"{first}, {where}", first_scale, None)
+            height = (pill[3] - pill[1]) / first_scale
             own = settled_outline(desktop, island, first_scale)
-            middle = round(16 * first_scale)  # a row through the pill at every scale here
+            # A row through the pill at every scale here, through its
+            # middle at the first: what tells the old picture from the new.
+            middle = (pill[1] + pill[3]) // 2
             for (before, _, _), (name, announced_settings, scale) in zip(kind["steps"], steps):
                 what = f"{before} -> {name}, {where}"
                 size = (round(720 * scale), round(440 * scale))
@@ -132,6 +155,7 @@ def follow_changes(binary, kind, where):
                 # its new size and place and the row has stood still for half
                 # a second.
                 with RowWatch(desktop.display, 0, middle, desktop.width, every=0.002) as watch:
+                    harness.wait_until(watch.samples, 30, f"{what}: the row read")
                     announced = time.time()
                     settings.announce(announced_settings)
                     harness.wait_until(lambda: time.time() - announced > 2 and island.window() == place
@@ -144,6 +168,9 @@ def follow_changes(binary, kind, where):
                 assert not off, (f"{what}: frames without the pill centred (s after, drawn span): {off[:5]}; "
                                  f"the row's spans in turn: {runs_of(spans, announced)}; "
                                  f"the window is at {island.window()}")
+                both = both_pictures(watch.samples(), desktop.width, announced)
+                assert not both, (f"{what}: frames with the old picture over the new pill (s after, drawn span): "
+                                  f"{both[:5]}; the row's spans in turn: {runs_of(spans, announced)}")
                 outlines.append((what, name, settled_outline(desktop, island, scale)))
                 shot(desktop, what, "resting")
                 island.check_panel(what, scale, island.check_pill(what, scale, height))
@@ -157,8 +184,9 @@ def test_the_island_follows_a_change_of_scale(binary):
     """Announced while the program runs, up and down, a new scale gives the
     window its new size around the same centre, and the pill is drawn as a
     fresh start at that scale draws it, without being touched; while the
-    change lands, every frame shows the pill centred on the screen. The
-    fresh starts run beside the changes, each on a desktop of its own."""
+    change lands, every frame shows the pill centred on the screen, and
+    none the old picture over the new pill. The fresh starts run beside the
+    changes, each on a desktop of its own."""
     kind = DESKTOPS[DESKTOP]
     where = {"plain": "without a window manager", "openbox": "under openbox", "scale2": "at GDK_SCALE=2",
              "window_scale_plain": "without a window manager", "window_scale_openbox": "under openbox"}[DESKTOP]
