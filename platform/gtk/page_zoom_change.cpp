@@ -32,15 +32,18 @@ constexpr const char* kStyle =
     "html.zarvel-zoom-mark::after { content: ''; position: fixed; right: 0; bottom: 0; width: 2px; height: 2px; "
     "background: rgba(255, 0, 255, 0.02); pointer-events: none; z-index: 2147483647; }";
 
-// A change during a change drops the mark until WebKit has the newer zoom,
-// and counts itself, so that an older change's wait marks nothing. The
-// style (and layout, which brings all of it) is brought up to date at
+// A change's start and its end each count themselves, so that a change's
+// wait for the new scale marks nothing once a newer change has begun or
+// the change has ended: one ended at its limit before the page had the
+// scale would mark later, and that mark would stand into the next change.
+constexpr const char* kCount = "window.zarvelZoomChanges = (window.zarvelZoomChanges || 0) + 1;";
+// A change during a change drops the mark until WebKit has the newer zoom.
+// The style (and layout, which brings all of it) is brought up to date at
 // once: WebKit may take this and the mark in one turn, and filters that
 // never resolved as off would not be built anew.
 constexpr const char* kBegin =
     "document.documentElement.classList.add('zarvel-zoom-change');"
     "document.documentElement.classList.remove('zarvel-zoom-mark');"
-    "window.zarvelZoomChanges = (window.zarvelZoomChanges || 0) + 1;"
     "document.documentElement.getBoundingClientRect();";
 // The mark goes on once the page's device pixel ratio is the view's window
 // scale (filled in), at once where it is already: the page takes a new scale at a
@@ -93,6 +96,7 @@ void prepare_page_zoom_changes(WebKitWebView* view) {
 
 void begin_page_zoom_change(WebKitWebView* view) {
   set_marking_new_documents(view, true);
+  run(view, kCount);
   run(view, kBegin);
 }
 
@@ -105,6 +109,7 @@ void mark_page_zoom_change_frames(WebKitWebView* view) {
 
 void end_page_zoom_change(WebKitWebView* view) {
   set_marking_new_documents(view, false);
+  run(view, kCount);
   run(view, kEnd);
 }
 
