@@ -57,6 +57,9 @@ TEST(GdkSettingsRule, takes_only_settings_gdk_can_read_at_a_scale_the_window_can
        Error{"the property is over 65536 bytes"}},
       {"a setting of unknown type", written(XSettingsProperty().unknown(7, "Gtk/Other")), up_to_4,
        Error{"a setting of unknown type 7"}},
+      {"a colour under a name GDK does not keep", written(XSettingsProperty().colour("Gtk/Other").integer(
+                                                      "Gdk/WindowScalingFactor", 2)),
+       up_to_4, Error{"the setting Gtk/Other given as a colour"}},
       // GDK applies no announced scale under GDK_SCALE, but parses the rest.
       {"scale 0, the scale fixed", scale(0), fixed, std::optional<int>()},
       {"scale 5, the scale fixed", scale(5), fixed, std::optional<int>()},

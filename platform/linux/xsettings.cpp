@@ -103,10 +103,10 @@ Result<std::optional<int32_t>> xsettings_integer(std::span<const uint8_t> proper
       }
       case kColour:
         if (!in.skip(8)) return cut_short;
-        // GDK 3.24 keeps a colour in a string value that holds no string,
-        // and crashes on it where it keeps that setting (any name it stores).
-        if (gdk_stores(*name)) return Error{"the setting " + std::string(*name) + " given as a colour"};
-        break;
+        // GDK 3.24 reads a colour into a string value, with a critical
+        // warning whatever the name (fatal under G_DEBUG=fatal-criticals),
+        // and crashes on it where it keeps that setting.
+        return Error{"the setting " + std::string(*name) + " given as a colour"};
       default:
         return Error{"a setting of unknown type " + std::to_string(*type)};
     }

@@ -25,7 +25,8 @@ namespace zarvel {
 // An Error, saying why, where GDK cannot read the property safely: cut
 // short, of no byte order, holding a setting of a type it does not know
 // (GDK goes on without that setting's value, misreading all that follows),
-// or a colour under a name GDK stores (it keeps no colour it can read).
+// or a colour (GDK reads none without a critical warning, and keeps none
+// it can read).
 Result<std::optional<int32_t>> xsettings_integer(std::span<const uint8_t> property, std::string_view name);
 
 }  // namespace zarvel

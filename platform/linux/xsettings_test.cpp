@@ -22,7 +22,7 @@ TEST(XSettings, reads_the_scale_as_gdk_takes_it) {
     std::optional<int32_t> scale;
   };
   const Case cases[] = {
-      {"between strings and colours", XSettingsProperty().string("Net/ThemeName", "Adwaita").integer(kScale, 2).colour("C"),
+      {"between strings", XSettingsProperty().string("Net/ThemeName", "Adwaita").integer(kScale, 2).string("C", "c"),
        2},
       {"most significant byte first", XSettingsProperty(true).integer("Xft/DPI", 98304).integer(kScale, 3), 3},
       {"a negative value", XSettingsProperty().integer(kScale, -1), -1},
