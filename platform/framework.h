@@ -163,6 +163,10 @@ struct DragDropEvent {
 // (a window scale it cannot be drawn at, a property GDK would misread);
 // they were kept from GDK and the window keeps its scale. Refusals that
 // follow one another are told together (RefusalBursts).
+// kSettingsPassedOver: the desktop's settings were written faster than they
+// could be read, and changes were passed over unread; they count as
+// refused (a GTK client starting meanwhile read them all the same). Told
+// together as refusals are.
 // kPageWaitsForSettings: the page is to be loaded again, but not before the
 // desktop's settings are ones a GTK client can take.
 enum class RunEventKind {
@@ -172,6 +176,7 @@ enum class RunEventKind {
   kPageEnded,
   kScaleChangeCutShort,
   kSettingsRefused,
+  kSettingsPassedOver,
   kPageWaitsForSettings
 };
 
@@ -184,7 +189,7 @@ struct RunEvent {
   // The desktop's settings ended it (ended_on_settings): not the page's end.
   bool page_ended_on_settings = false;
   // kSettingsRefused only: what was refused, and why; for a summary, the
-  // last of them and how many there were.
+  // last of them and how many there were (kSettingsPassedOver: how many).
   std::string refused_settings{};
   size_t refused_more = 0;
 };

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/gtk/invoke_timing.h"
+#include "platform/gtk/kept_object.h"
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_change.h"
 #include "platform/gtk/settings_gate.h"
+#include "platform/gtk/settings_readable.h"
 #include "platform/linux/fixed_window_scale.h"
 #include "platform/linux/shared_session_bus.h"
 #include "platform/linux/start_settings.h"
@@ -81,15 +84,17 @@ class GtkApplicationRunner : public Application {
 
 }  // namespace
 
-GtkApp::GtkApp(AppDefinition definition, bool scale_fixed)
+GtkApp::GtkApp(AppDefinition definition, bool scale_fixed, SettingsSettling settling)
     : def_(std::move(definition)), loop_thread_(std::this_thread::get_id()) {
-  settings_gate_ = std::make_unique<SettingsGate>(gdk_display_get_default(), main_page(def_), scale_fixed,
-                                                  [this](const RefusalReport& report) {
-                                                    RunEvent refused{RunEventKind::kSettingsRefused};
-                                                    refused.refused_settings = report.why;
-                                                    refused.refused_more = report.more;
-                                                    report_run_event(refused);
-                                                  });
+  settings_gate_ = std::make_unique<SettingsGate>(
+      gdk_display_get_default(), main_page(def_), scale_fixed, settling,
+      [this](SettingsGate::Refusal kind, const RefusalReport& report) {
+        RunEvent refused{kind == SettingsGate::Refusal::kUnread ? RunEventKind::kSettingsPassedOver
+                                                                : RunEventKind::kSettingsRefused};
+        refused.refused_settings = report.why;
+        refused.refused_more = report.more;
+        report_run_event(refused);
+      });
   icon_pixbuf_ = decode_icon(def_.window_icon_png, &icon_);
 }
 
@@ -250,7 +255,6 @@ WebKitWebView* GtkApp::create_web_view(const WindowDefinition& def) {
   webkit_settings_set_enable_media_stream(settings, FALSE);
   webkit_settings_set_enable_webrtc(settings, FALSE);
   webkit_settings_set_enable_html5_database(settings, FALSE);
-  webkit_settings_set_enable_hyperlink_auditing(settings, FALSE);
   webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
   if (!def_.test_script.empty()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
@@ -288,7 +292,12 @@ void GtkApp::create_main_window() {
   view_ = create_web_view(*def);
   std::string url = std::string(kAssetOrigin) + def->url;
   connect_page_recovery(this, view_, url);
-  webkit_web_view_load_uri(view_, url.c_str());
+  // Its web process reads the desktop's settings as it starts, and one that
+  // meets a bad write then ends the program with it: it starts, as a reload
+  // does, once they have stood (at once where nothing was refused).
+  when_settings_taken(*settings_gate_, [view = kept_object(view_), url] {
+    webkit_web_view_load_uri(view.get(), url.c_str());
+  });
 
   GtkWidget* win = create_toplevel(*def);
   GtkWidget* frame = page_frame_new();
@@ -346,7 +355,13 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   const bool scale_fixed = window_scale_fixed_by_user();
   // GDK applies the settings it finds as it opens the display, before any
   // filter of the program's can keep them from it.
-  wait_for_start_settings(main_page(definition), scale_fixed, definition.start_waits_for_settings);
+  StartSettings start = wait_for_start_settings(main_page(definition), scale_fixed, definition.start_waits_for_settings);
+  // GDK's scale fixed at the one checked: GDK then applies no scale it
+  // reads, and the program applies each one it checked (settings_gate.h).
+  // The page's web processes, GTK clients of the display too, take it from
+  // here as well, and so never meet a scale they cannot take; what the
+  // program launches gets the environment it was given.
+  if (!scale_fixed) g_setenv("GDK_SCALE", std::to_string(start.scale.value_or(1)).c_str(), TRUE);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};
@@ -354,7 +369,7 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // Before the web view and the tray take GLib's shared session connection:
   // made by them, it would end the process when the session bus goes away.
   hold_shared_session_bus();
-  auto app = std::make_shared<GtkApp>(std::move(definition), scale_fixed);
+  auto app = std::make_shared<GtkApp>(std::move(definition), scale_fixed, start.settling);
   return std::unique_ptr<Application>(new GtkApplicationRunner(std::move(app)));
 }
 

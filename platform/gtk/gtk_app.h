@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/framework.h"
+#include "platform/settings_settling.h"
 
 namespace zarvel {
 
@@ -28,8 +29,9 @@ class SettingsGate;
 class GtkApp : public AppHandle, public std::enable_shared_from_this<GtkApp> {
  public:
   // Made once GDK has opened the display, before any event is handled;
-  // `scale_fixed` is what window_scale_fixed_by_user() said at the start.
-  GtkApp(AppDefinition definition, bool scale_fixed);
+  // `scale_fixed` is what window_scale_fixed_by_user() said at the start,
+  // and `settling` holds the refusals made before GTK started.
+  GtkApp(AppDefinition definition, bool scale_fixed, SettingsSettling settling);
   ~GtkApp() override;
 
   // ---- AppHandle

@@ -148,13 +148,13 @@ class GtkMainWindow : public Window {
     page_frame_set_size(frame_, window_length(css_width_, zoom_), window_length(css_height_, zoom_));
     // GTK sets the screen's resolution anew whenever the desktop announces
     // another font DPI, and WebKit zooms the page by it then; GDK scales the
-    // window itself when the desktop announces another window scale; a
-    // monitor's size bounds the zoom.
+    // window itself when the program applies another window scale
+    // (applied_settings.h); a monitor's size bounds the zoom.
     GdkScreen* screen = gtk_widget_get_screen(win_);
     screen_handlers_ = {g_signal_connect(screen, "notify::resolution", G_CALLBACK(on_notify), this),
                         g_signal_connect(screen, "monitors-changed", G_CALLBACK(on_monitors_changed), this)};
     scale_handler_ = g_signal_connect(win_, "notify::scale-factor", G_CALLBACK(on_notify), this);
-    scale_announcements_ = app->settings_gate().hold_scales_for(win_, zoom_change_);
+    app->settings_gate().cover_scales_with(win_, zoom_change_);
   }
 
   ~GtkMainWindow() override {
@@ -364,7 +364,6 @@ class GtkMainWindow : public Window {
   double zoom_ = 1.0;  // loop thread only, and the next two
   int scale_ = 1;
   std::shared_ptr<WindowZoomChange> zoom_change_;
-  std::shared_ptr<void> scale_announcements_;
   std::array<gulong, 2> screen_handlers_{};
   gulong scale_handler_ = 0;
   KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();

@@ -5,9 +5,11 @@
 // logs), and the page loaded again within the reload budget, once the
 // desktop's settings are ones a new web process can take.
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/kept_object.h"
 #include "platform/gtk/settings_gate.h"
 #include "platform/gtk/settings_readable.h"
 #include "platform/reload_budget.h"
@@ -31,8 +33,11 @@ const char* reason_text(WebKitWebProcessTerminationReason reason) {
   return "ended";
 }
 
+// Kept by the signal's closure, and by a wait for settings while one lasts.
+using RecoveryPtr = std::shared_ptr<PageRecovery>;
+
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  auto* recovery = static_cast<PageRecovery*>(data);
+  RecoveryPtr recovery = *static_cast<RecoveryPtr*>(data);
   GtkApp* app = recovery->app;
   if (std::shared_ptr<Window> window = app->get_window("main")) {
     (void)window->set_input_island(std::nullopt);
@@ -46,20 +51,20 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   ended.page_reloading = recovery->budget.take(now, ended.page_ended_on_settings);
   app->report_run_event(ended);
   if (!ended.page_reloading || recovery->waiting) return;
-  recovery->waiting = when_settings_taken(gate, [recovery, view] {
+  recovery->waiting = when_settings_taken(gate, [recovery, view = kept_object(view)] {
     recovery->waiting = false;
-    webkit_web_view_load_uri(view, recovery->url.c_str());
+    webkit_web_view_load_uri(view.get(), recovery->url.c_str());
   });
   if (recovery->waiting) app->report_run_event(RunEvent{.kind = RunEventKind::kPageWaitsForSettings});
 }
 
-void free_recovery(gpointer data, GClosure*) { delete static_cast<PageRecovery*>(data); }
+void free_recovery(gpointer data, GClosure*) { delete static_cast<RecoveryPtr*>(data); }
 
 }  // namespace
 
 void connect_page_recovery(GtkApp* app, WebKitWebView* view, const std::string& page_url) {
   g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
-                        new PageRecovery{app, page_url, ReloadBudget()}, free_recovery, GConnectFlags(0));
+                        new RecoveryPtr(std::make_shared<PageRecovery>(PageRecovery{app, page_url, ReloadBudget()})), free_recovery, GConnectFlags(0));
 }
 
 }  // namespace zarvel

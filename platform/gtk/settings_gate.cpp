@@ -3,7 +3,8 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/gtk/scale_announcements.h"
+#include "platform/linux/announced_font_dpi.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/xsettings_property.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xlib.h>
@@ -11,26 +12,15 @@
 #undef Status
 
 namespace zarvel {
-namespace {
 
-// Each monitor's size in device px.
-std::vector<Extent> monitors_of(GdkDisplay* display) {
-  std::vector<Extent> out;
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    const int scale = gdk_monitor_get_scale_factor(monitor);
-    out.push_back(Extent{double(geometry.width) * scale, double(geometry.height) * scale});
-  }
-  return out;
-}
-
-}  // namespace
-
-SettingsGate::SettingsGate(GdkDisplay* display, Extent page, bool scale_fixed,
-                           std::function<void(const RefusalReport&)> refused)
-    : display_(display), page_(page), scale_fixed_(scale_fixed), refused_(std::move(refused)) {
+SettingsGate::SettingsGate(GdkDisplay* display, Extent page, bool scale_fixed, SettingsSettling settling,
+                           std::function<void(Refusal, const RefusalReport&)> refused)
+    : display_(display),
+      page_(page),
+      scale_fixed_(scale_fixed),
+      refused_(std::move(refused)),
+      settling_(settling),
+      applied_(std::make_shared<AppliedSettings>(display, scale_fixed)) {
   Display* x = GDK_DISPLAY_XDISPLAY(display_);
   const int screen = DefaultScreen(x);
   root_ = RootWindow(x, screen);
@@ -40,25 +30,20 @@ SettingsGate::SettingsGate(GdkDisplay* display, Extent page, bool scale_fixed,
   // handled no event since: an owner that came after has its MANAGER
   // message still queued, and it comes through here.
   gdk_manager_ = XGetSelectionOwner(x, selection_);
+  const Reading reading = read(gdk_manager_);
+  if (reading.verdict.ok()) take(reading);
   gdk_window_add_filter(nullptr, filter, this);
 }
 
 SettingsGate::~SettingsGate() {
   gdk_window_remove_filter(nullptr, filter, this);
-  if (release_source_) {
-    g_source_remove(release_source_);
-    gdk_x11_display_ungrab(display_);
-  }
   if (refusal_timer_) g_source_remove(refusal_timer_);
   if (listeners_source_) g_source_remove(listeners_source_);
   forget_candidate();
 }
 
-std::shared_ptr<void> SettingsGate::hold_scales_for(GtkWidget* toplevel,
-                                                    const std::shared_ptr<WindowZoomChange>& change) {
-  auto scales = std::make_shared<ScaleAnnouncements>(toplevel, change);
-  scales_ = scales;
-  return scales;
+void SettingsGate::cover_scales_with(GtkWidget* toplevel, std::weak_ptr<WindowZoomChange> change) {
+  applied_->cover_with(toplevel, std::move(change));
 }
 
 void SettingsGate::after_announcements(std::function<bool()> listener) { listeners_.push_back(std::move(listener)); }
@@ -85,29 +70,41 @@ SettingsGate::Route SettingsGate::route_of(const XEvent& event) const {
 GdkFilterReturn SettingsGate::filter(GdkXEvent* native, GdkEvent*, gpointer data) {
   auto* gate = static_cast<SettingsGate*>(data);
   XEvent* event = static_cast<XEvent*>(native);
-  // GDK is done with the event before: its read, if it made one, is over.
-  if (gate->release_source_) {
-    g_source_remove(gate->release_source_);
-    release_server(gate);
-  }
-  // Asked of every event: one given back comes first in the queue whatever
-  // its route has become since.
-  auto scales = gate->scales_.lock();
-  const bool given_back = scales && scales->given_back(*event);
   const Route route = gate->route_of(*event);
   if (route == Route::kNone) return GDK_FILTER_CONTINUE;
-  if (route == Route::kManagerProperty && !given_back && gate->later_change_queued(*event)) {
+  if (!gate->listeners_source_) gate->listeners_source_ = g_idle_add(tell_listeners, gate);
+  if (route == Route::kManagerProperty && gate->later_change_queued(*event)) {
+    // Never read, it may have been anything: a GTK client that started
+    // meanwhile (the page's web process) read it all the same.
+    gate->refuse(Refusal::kUnread, "written over before it could be read");
     return GDK_FILTER_REMOVE;
   }
-  gate->hold_server();
-  if (!gate->listeners_source_) gate->listeners_source_ = g_idle_add(tell_listeners, gate);
   switch (route) {
-    case Route::kManagerProperty: return gate->on_manager_property(event, given_back);
-    case Route::kNewManager: return gate->on_new_manager(event, given_back);
+    case Route::kManagerProperty: return gate->on_manager_property();
+    case Route::kNewManager: return gate->on_new_manager(event);
     case Route::kCandidate: return gate->on_candidate(event);
     case Route::kNone: break;
   }
   return GDK_FILTER_CONTINUE;
+}
+
+// Counts the queued events (and those come in) that `matches` takes,
+// taking none from the queue.
+int SettingsGate::queued_matching(const std::function<bool(const XEvent&)>& matches) const {
+  struct Look {
+    const std::function<bool(const XEvent&)>& matches;
+    int count;
+  } look{matches, 0};
+  XEvent unused;
+  XCheckIfEvent(
+      GDK_DISPLAY_XDISPLAY(display_), &unused,
+      [](Display*, XEvent* queued, XPointer data) -> Bool {
+        auto* look = reinterpret_cast<Look*>(data);
+        if (look->matches(*queued)) ++look->count;
+        return False;
+      },
+      reinterpret_cast<XPointer>(&look));
+  return look.count;
 }
 
 // A client that writes the settings as fast as the server takes them fills
@@ -120,63 +117,37 @@ bool SettingsGate::later_change_queued(const XEvent& event) {
     --queued_changes_;
     return true;
   }
-  struct Look {
-    unsigned long window;
-    int changes;
-  } look{window, 0};
-  XEvent unused;
-  // Looks through every queued event (and what has come in), taking none.
-  XCheckIfEvent(
-      GDK_DISPLAY_XDISPLAY(display_), &unused,
-      [](Display*, XEvent* queued, XPointer data) -> Bool {
-        auto* look = reinterpret_cast<Look*>(data);
-        if (queued->type == PropertyNotify && queued->xproperty.window == look->window) ++look->changes;
-        return False;
-      },
-      reinterpret_cast<XPointer>(&look));
-  if (look.changes == 0) return false;
+  const int changes = queued_matching(
+      [window](const XEvent& queued) { return queued.type == PropertyNotify && queued.xproperty.window == window; });
+  if (changes == 0) return false;
   queued_changes_window_ = window;
-  queued_changes_ = look.changes - 1;
+  queued_changes_ = changes - 1;
   return true;
 }
 
 bool SettingsGate::announcements_queued() const {
-  struct Look {
-    const SettingsGate* gate;
-    bool found;
-  } look{this, false};
-  XEvent unused;
-  XCheckIfEvent(
-      GDK_DISPLAY_XDISPLAY(display_), &unused,
-      [](Display*, XEvent* queued, XPointer data) -> Bool {
-        auto* look = reinterpret_cast<Look*>(data);
-        look->found = look->found || look->gate->route_of(*queued) != Route::kNone;
-        return False;
-      },
-      reinterpret_cast<XPointer>(&look));
-  return look.found;
+  return queued_matching([this](const XEvent& queued) { return route_of(queued) != Route::kNone; }) > 0;
 }
 
-GdkFilterReturn SettingsGate::on_manager_property(XEvent* event, bool given_back) {
-  const Result<std::optional<int>> verdict = verdict_on(gdk_manager_);
-  if (!verdict.ok()) {
-    // One given back is read again and finds what a later announcement
-    // wrote, which that one reports.
-    if (!given_back) refuse(verdict.error());
+GdkFilterReturn SettingsGate::on_manager_property() {
+  const Reading reading = read(gdk_manager_);
+  if (!reading.verdict.ok()) {
+    refuse(Refusal::kChecked, reading.verdict.error());
     return GDK_FILTER_REMOVE;
   }
-  return let_through(event, verdict, given_back);
+  take(reading);
+  return GDK_FILTER_CONTINUE;
 }
 
-GdkFilterReturn SettingsGate::on_new_manager(XEvent* event, bool given_back) {
-  // What GDK takes up now: the owner as it finds it under the same grab.
+GdkFilterReturn SettingsGate::on_new_manager(XEvent* event) {
+  // What GDK takes up now: the owner as it finds it.
   const unsigned long owner = XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display_), selection_);
-  const Result<std::optional<int>> verdict = verdict_on(owner);
-  if (!verdict.ok()) {
+  const Reading reading = read(owner);
+  if (!reading.verdict.ok()) {
     // A new owner is heard of twice, by its MANAGER message and by the end
     // of the one before, in either order; once refused it is watched, and
     // what it writes next comes as its own announcement.
-    if (!given_back && owner != candidate_) refuse(verdict.error());
+    if (owner != candidate_) refuse(Refusal::kChecked, reading.verdict.error());
     // GDK stays with the manager it has, a newer one watched here until its
     // settings are taken. The end of its old one is given to GDK once it
     // took up another, to let go of that window then.
@@ -186,21 +157,25 @@ GdkFilterReturn SettingsGate::on_new_manager(XEvent* event, bool given_back) {
     if (owner != gdk_manager_ || gdk_manager_gone_) watch_candidate(owner);
     return GDK_FILTER_REMOVE;
   }
-  const GdkFilterReturn through = let_through(event, verdict, given_back);
-  if (through == GDK_FILTER_CONTINUE) {
-    if (candidate_ == owner) {
-      candidate_ = 0;  // GDK selects the same events on it
-    } else {
-      forget_candidate();
-    }
-    gdk_manager_ = owner;
-    queued_changes_ = 0;
-    if (gdk_manager_gone_) {
-      XPutBackEvent(GDK_DISPLAY_XDISPLAY(display_), gdk_manager_gone_.get());
-      gdk_manager_gone_.reset();
-    }
+  take(reading);
+  if (candidate_ == owner) {
+    candidate_ = 0;  // GDK selects the same events on it
+  } else {
+    forget_candidate();
   }
-  return through;
+  gdk_manager_ = owner;
+  queued_changes_ = 0;
+  const std::unique_ptr<XEvent> gone = std::move(gdk_manager_gone_);
+  // GDK lets go of its window for an id as that id's window ends. Where the
+  // new owner has the old one's id, that end would take the new manager's
+  // window from GDK as it took it up: the end is kept from GDK, which takes
+  // the owner up on a MANAGER message instead.
+  if (event->type == DestroyNotify && event->xany.window == owner) {
+    put_back_manager_message(owner);
+    return GDK_FILTER_REMOVE;
+  }
+  if (gone && gone->xany.window != owner) XPutBackEvent(GDK_DISPLAY_XDISPLAY(display_), gone.get());
+  return GDK_FILTER_CONTINUE;
 }
 
 GdkFilterReturn SettingsGate::on_candidate(XEvent* event) {
@@ -209,42 +184,18 @@ GdkFilterReturn SettingsGate::on_candidate(XEvent* event) {
     // announces itself with a MANAGER message of its own.
     candidate_ = 0;
   } else {
-    const Result<std::optional<int>> verdict = verdict_on(candidate_);
-    if (verdict.ok()) {
-      take_up_candidate();
+    const Reading reading = read(candidate_);
+    if (reading.verdict.ok()) {
+      put_back_manager_message(candidate_);
     } else {
-      refuse(verdict.error());
+      refuse(Refusal::kChecked, reading.verdict.error());
     }
   }
   // No window of GDK's: nothing there for it.
   return GDK_FILTER_REMOVE;
 }
 
-GdkFilterReturn SettingsGate::let_through(XEvent* event, const Result<std::optional<int>>& verdict, bool given_back) {
-  auto scales = scales_.lock();
-  if (!given_back && scales && scales->hold(*event, verdict.value())) return GDK_FILTER_REMOVE;
-  return GDK_FILTER_CONTINUE;
-}
-
-// Taken here, before the check's read, and kept until GDK is done with the
-// event: GDK reads its settings after this filter, in the same dispatch,
-// and must find the bytes that were checked. Let go as the next event comes
-// to this filter, or at the loop's next turn where none does. GDK's own
-// grab inside nests with it.
-void SettingsGate::hold_server() {
-  if (release_source_) return;
-  gdk_x11_display_grab(display_);
-  release_source_ = g_idle_add_full(G_PRIORITY_HIGH, release_server, this, nullptr);
-}
-
-gboolean SettingsGate::release_server(gpointer data) {
-  auto* gate = static_cast<SettingsGate*>(data);
-  gate->release_source_ = 0;
-  gdk_x11_display_ungrab(gate->display_);
-  return G_SOURCE_REMOVE;
-}
-
-// Out of the filter, the server let go: a listener may start a web process.
+// Out of the filter: a listener may start a web process.
 gboolean SettingsGate::tell_listeners(gpointer data) {
   auto* gate = static_cast<SettingsGate*>(data);
   gate->listeners_source_ = 0;
@@ -257,30 +208,38 @@ gboolean SettingsGate::tell_listeners(gpointer data) {
 }
 
 SettingsBounds SettingsGate::bounds() const {
-  const std::vector<Extent> monitors = monitors_of(display_);
-  return SettingsBounds{largest_window_scale(page_, monitors), scale_fixed_};
+  Display* x = GDK_DISPLAY_XDISPLAY(display_);
+  return SettingsBounds{largest_window_scale(page_, monitor_sizes(x, DefaultScreen(x))), scale_fixed_};
 }
 
-Result<std::optional<int>> SettingsGate::verdict_on(unsigned long manager) const {
+SettingsGate::Reading SettingsGate::read(unsigned long manager) const {
   gdk_x11_display_error_trap_push(display_);
   const SettingsProperty property = read_xsettings_property(GDK_DISPLAY_XDISPLAY(display_), manager);
   gdk_x11_display_error_trap_pop_ignored(display_);
-  return settings_gdk_may_read(property, bounds());
+  Reading reading{settings_gdk_may_read(property, bounds()), std::nullopt};
+  if (reading.verdict.ok() && property.value()) reading.font_dpi = announced_font_dpi(*property.value());
+  return reading;
 }
+
+void SettingsGate::take(const Reading& reading) { applied_->apply(reading.verdict.value(), reading.font_dpi); }
 
 Result<std::optional<int>> SettingsGate::verdict_now() const {
-  return verdict_on(XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display_), selection_));
+  return read(XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display_), selection_)).verdict;
 }
 
-void SettingsGate::refuse(const std::string& why) {
+void SettingsGate::refuse(Refusal kind, const std::string& why) {
   const Clock::TimePoint now = std::chrono::steady_clock::now();
   settling_.refused(now);
-  if (std::optional<RefusalReport> report = bursts_.refused(now, why)) refused_(*report);
+  RefusalBursts& bursts = kind == Refusal::kUnread ? unread_ : bursts_;
+  if (std::optional<RefusalReport> report = bursts.refused(now, why)) refused_(kind, *report);
   arm_refusal_timer();
 }
 
 void SettingsGate::arm_refusal_timer() {
-  const std::optional<Clock::TimePoint> end = bursts_.window_end();
+  std::optional<Clock::TimePoint> end = bursts_.window_end();
+  if (const std::optional<Clock::TimePoint> unread_end = unread_.window_end()) {
+    end = end ? std::min(*end, *unread_end) : unread_end;
+  }
   if (refusal_timer_ || !end) return;
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*end - std::chrono::steady_clock::now());
   refusal_timer_ = g_timeout_add(guint(std::max<int64_t>(wait.count(), 0)), end_refusal_window, this);
@@ -289,16 +248,18 @@ void SettingsGate::arm_refusal_timer() {
 gboolean SettingsGate::end_refusal_window(gpointer data) {
   auto* gate = static_cast<SettingsGate*>(data);
   gate->refusal_timer_ = 0;
-  if (std::optional<RefusalReport> summary = gate->bursts_.window_ended(std::chrono::steady_clock::now())) {
-    gate->refused_(*summary);
+  const Clock::TimePoint now = std::chrono::steady_clock::now();
+  for (Refusal kind : {Refusal::kChecked, Refusal::kUnread}) {
+    RefusalBursts& bursts = kind == Refusal::kUnread ? gate->unread_ : gate->bursts_;
+    if (std::optional<RefusalReport> summary = bursts.window_ended(now)) gate->refused_(kind, *summary);
   }
   gate->arm_refusal_timer();
   return G_SOURCE_REMOVE;
 }
 
 // Its property changes and its end come to GDK's connection from now on,
-// and through this filter; selected under the server's grab, so nothing
-// changes between the check and the selection.
+// and through this filter. A change written between the check and the
+// selection comes unheard: the next one is read whole.
 void SettingsGate::watch_candidate(unsigned long owner) {
   if (owner == candidate_) return;
   forget_candidate();
@@ -321,7 +282,7 @@ void SettingsGate::forget_candidate() {
 
 // GDK takes up a new owner only on a MANAGER message: one is put at the head
 // of its queue, which comes through this filter and is checked again.
-void SettingsGate::take_up_candidate() {
+void SettingsGate::put_back_manager_message(unsigned long owner) {
   Display* display = GDK_DISPLAY_XDISPLAY(display_);
   XEvent message{};
   message.xclient.type = ClientMessage;
@@ -331,7 +292,7 @@ void SettingsGate::take_up_candidate() {
   message.xclient.format = 32;
   message.xclient.data.l[0] = CurrentTime;
   message.xclient.data.l[1] = long(selection_);
-  message.xclient.data.l[2] = long(candidate_);
+  message.xclient.data.l[2] = long(owner);
   XPutBackEvent(display, &message);
 }
 

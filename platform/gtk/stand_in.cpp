@@ -164,23 +164,28 @@ void StandIn::show(cairo_surface_t* picture) {
   XSetWindowBackgroundPixmap(display, window_, pixmap);
   XFreePixmap(display, pixmap);  // the window keeps it as long as it needs it
   XMoveResizeWindow(display, window_, x * scale, y * scale, width, height);
-  // The window's state read and the picture mapped in one grab of the
-  // server, so that no unmap falls between them: a picture mapped over a
-  // window already unmapped stands over the desktop until the program
-  // hears of the unmap.
+  // Mapped only over a window on the screen, and its state read again once
+  // mapped: an unmap that came in between (showing the desktop, say) is
+  // seen then and the picture goes at once, where it would otherwise stand
+  // over the desktop until the program heard of the unmap. The X server is
+  // not held for it: nothing of another client's may wait on the picture.
   GdkDisplay* gdk = gdk_window_get_display(gw);
-  gdk_x11_display_grab(gdk);
-  gdk_x11_display_error_trap_push(gdk);
-  const bool viewable = is_viewable(display, GDK_WINDOW_XID(gw));
-  gdk_x11_display_error_trap_pop_ignored(gdk);
+  const auto window_viewable = [&] {
+    gdk_x11_display_error_trap_push(gdk);
+    const bool viewable = is_viewable(display, GDK_WINDOW_XID(gw));
+    gdk_x11_display_error_trap_pop_ignored(gdk);
+    return viewable;
+  };
+  bool viewable = window_viewable();
   if (viewable) {
     if (shown_) XClearWindow(display, window_);
     XMapRaised(display, window_);
-  } else {
+    viewable = window_viewable();
+  }
+  if (!viewable) {
     XUnmapWindow(display, window_);
     XSetWindowBackground(display, window_, 0);
   }
-  gdk_x11_display_ungrab(gdk);
   shown_ = viewable;
   XFlush(display);
 }

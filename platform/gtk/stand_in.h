@@ -54,8 +54,6 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
 
   // Makes the window visible and takes the picture down.
   void take_down();
-  // The same, at a change's end.
-  void hand_back() { take_down(); }
 
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/gtk/window_zoom_change.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/gtk/loop_later.h"
@@ -10,12 +11,15 @@
 namespace zarvel {
 namespace {
 
-// How long the window may stay hidden behind its picture: a page that does
-// not answer must not leave the island frozen.
-constexpr unsigned kChangeLimitMs = 5000;
+constexpr unsigned kChangeLimitMs = unsigned(kChangeLimit.count());
 
-// The change's limit, counted from `now` (g_get_monotonic_time()).
-gint64 limit_from(gint64 now) { return now + gint64(kChangeLimitMs) * 1000; }
+Clock::TimePoint now() { return std::chrono::steady_clock::now(); }
+
+// Whole milliseconds, rounded up: a wait that ends before its time comes
+// again for the rest.
+unsigned ms_rounded_up(Clock::Duration d) {
+  return unsigned(std::chrono::ceil<std::chrono::milliseconds>(d).count());
+}
 
 // How often the screen is read for the picture, and how long the window
 // goes on showing what it showed before it is made invisible all the same:
@@ -23,9 +27,9 @@ gint64 limit_from(gint64 now) { return now + gint64(kChangeLimitMs) * 1000; }
 constexpr unsigned kCoverCheckMs = 4;
 constexpr unsigned kCoverLimitMs = 400;
 
-// How long a window covered for a change that GDK makes waits for that
-// change to reach it: GDK carries it out as it reads the announcement, so
-// anything later is an announcement that changed nothing here.
+// How long a window covered for a new window scale waits for GTK to hear
+// of it once it is applied: a scale that changed nothing here brings no
+// change at all.
 constexpr unsigned kNothingFollowsMs = 250;
 
 // How long a window put back in its place waits to get there before it is
@@ -103,7 +107,8 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
     return;
   }
   if (!on_screen() || !stand_in_) {
-    pass_on(std::move(next));
+    covered_next_ = std::move(next);
+    run_covered_next(true);
     return;
   }
   if (covered_next_) {
@@ -139,44 +144,46 @@ WindowPlace WindowZoomChange::centred(int width, int height) {
   return centre_.place_around(width, height, gtk_widget_get_scale_factor(toplevel_));
 }
 
-// Calls `next`, which hands an announcement on to GDK, once the window's
-// centre is noted: GDK rescales the window around its old corner before
-// the change that follows can note it.
-void WindowZoomChange::pass_on(std::function<void()> next) {
-  note_centre();
-  const unsigned pass = ++passes_;
-  centre_held_ = pass;
-  hand_to_gdk(std::move(next));
-  release_centre_unless_followed(pass, limit_from(g_get_monotonic_time()));
+// Runs what cover_then() waited for, which applies a new window scale; with
+// `hold_centre`, once the window's centre is noted and held for the change
+// that follows: GDK rescales the window around its old corner before that
+// change can note it. The window covered, its change waits for the new
+// scale to begin one (end_unless_begun).
+void WindowZoomChange::run_covered_next(bool hold_centre) {
+  if (!covered_next_) return;
+  std::function<void()> next = std::exchange(covered_next_, nullptr);
+  scale_before_ = gtk_widget_get_scale_factor(toplevel_);
+  if (hold_centre) {
+    note_centre();
+    const unsigned held = ++centres_held_;
+    centre_held_ = held;
+    next();
+    release_centre_unless_followed(held, now() + kChangeLimit);
+  } else {
+    next();
+  }
 }
 
-// An announcement that changes nothing here is followed by no change; a
-// later one holds the centre for its own. One that GDK carried out is held
-// for until the change's limit.
-void WindowZoomChange::release_centre_unless_followed(unsigned pass, gint64 deadline) {
-  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this(), pass, deadline] {
+// A scale that changes nothing here is followed by no change; a later one
+// holds the centre for its own. One that GDK carried out is held for until
+// the change's limit.
+void WindowZoomChange::release_centre_unless_followed(unsigned held, Clock::TimePoint deadline) {
+  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this(), held, deadline] {
     auto change = self.lock();
-    if (!change || change->centre_held_ != pass) return;
-    if (change->change_follows() && g_get_monotonic_time() < deadline) {
-      change->release_centre_unless_followed(pass, deadline);
+    if (!change || change->centre_held_ != held) return;
+    if (change->change_follows() && now() < deadline) {
+      change->release_centre_unless_followed(held, deadline);
     } else {
       change->centre_held_ = 0;
     }
   });
 }
 
-void WindowZoomChange::hand_to_gdk(std::function<void()> next) {
-  scale_handed_on_ = gtk_widget_get_scale_factor(toplevel_);
-  next();
-}
-
-// GDK takes a new window scale as it reads the announcement, and GTK hears
-// of it (and a change begins) only once the window's new size is confirmed,
-// which a busy machine puts off past any wait for it: a scale other than
-// the one the announcement met is a change still to come.
-bool WindowZoomChange::change_follows() const {
-  return gtk_widget_get_scale_factor(toplevel_) != scale_handed_on_;
-}
+// GDK takes a new window scale at once, and GTK hears of it (and a change
+// begins) only once the window's new size is confirmed, which a busy
+// machine puts off past any wait for it: a scale other than the one before
+// it was applied is a change still to come.
+bool WindowZoomChange::change_follows() const { return gtk_widget_get_scale_factor(toplevel_) != scale_before_; }
 
 // The picture goes up over the window, which shows it too (the web view
 // may draw the page at its new zoom any time now) until the screen shows
@@ -230,12 +237,9 @@ void WindowZoomChange::cover(unsigned change) {
   step_ = Step::kCovered;
   stand_in_->cover();
   page_frame_hold(frame_, nullptr);
-  if (covered_next_) {
-    std::function<void()> next = std::move(covered_next_);
-    covered_next_ = nullptr;
-    hand_to_gdk(std::move(next));
-    later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
-  }
+  if (!covered_next_) return;
+  run_covered_next(false);
+  later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
 }
 
 // As the frame draws the view during a change. The first frame drawn empty
@@ -317,7 +321,7 @@ gboolean WindowZoomChange::on_map_event(GtkWidget*, GdkEvent* event, gpointer da
   self->mapped_ = event->type == GDK_MAP;
   if (self->step_ == Step::kIdle) return FALSE;
   if (self->mapped_) {
-    self->limit_deadline_ = limit_from(g_get_monotonic_time());
+    self->limit_.count_from(now());
   } else {
     self->go_on_unseen();
   }
@@ -332,12 +336,9 @@ void WindowZoomChange::go_on_unseen() {
   page_frame_hold(frame_, nullptr);
   if (step_ == Step::kPicture) step_ = Step::kCovered;
   move(change_);
-  if (covered_next_) {
-    std::function<void()> next = std::move(covered_next_);
-    covered_next_ = nullptr;
-    pass_on(std::move(next));
-    later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
-  }
+  if (!covered_next_) return;
+  run_covered_next(true);
+  later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
 }
 
 // A page loaded anew during the change (its web process ended, say) draws
@@ -346,9 +347,7 @@ void WindowZoomChange::go_on_unseen() {
 // as long from the load's start as the change had from its own.
 void WindowZoomChange::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WindowZoomChange*>(data);
-  if (event == WEBKIT_LOAD_STARTED && self->step_ != Step::kIdle) {
-    self->limit_deadline_ = limit_from(g_get_monotonic_time());
-  }
+  if (event == WEBKIT_LOAD_STARTED && self->step_ != Step::kIdle) self->limit_.count_from(now());
 }
 
 void WindowZoomChange::on_allocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
@@ -363,22 +362,18 @@ void WindowZoomChange::end(unsigned change) {
   if (change != change_ || step_ == Step::kIdle) return;
   keep_place();
   finish();
-  if (stand_in_) stand_in_->hand_back();
+  if (stand_in_) stand_in_->take_down();
 }
 
 void WindowZoomChange::arm_limit(unsigned change) {
-  limit_deadline_ = limit_from(g_get_monotonic_time());
+  limit_.count_from(now());
   later(kChangeLimitMs, change, &WindowZoomChange::end_at_limit);
 }
 
-// A window not on the screen draws nothing: the limit counts from the
-// moment it is shown again.
 void WindowZoomChange::end_at_limit(unsigned change) {
   if (change != change_ || step_ == Step::kIdle) return;
-  const gint64 now = g_get_monotonic_time();
-  if (!on_screen()) limit_deadline_ = limit_from(now);
-  if (now < limit_deadline_) {
-    later(unsigned((limit_deadline_ - now) / 1000) + 1, change, &WindowZoomChange::end_at_limit);
+  if (const std::optional<Clock::Duration> left = limit_.left(now(), on_screen())) {
+    later(ms_rounded_up(*left), change, &WindowZoomChange::end_at_limit);
     return;
   }
   end(change);
@@ -429,12 +424,8 @@ void WindowZoomChange::finish() {
   end_page_zoom_change(view_);
   if (tooltip_taken_down_) gtk_widget_set_has_tooltip(GTK_WIDGET(view_), TRUE);
   tooltip_taken_down_ = false;
-  // An announcement held for the cover goes on to GDK whatever became of it.
-  if (covered_next_) {
-    std::function<void()> next = std::move(covered_next_);
-    covered_next_ = nullptr;
-    pass_on(std::move(next));
-  }
+  // A scale waiting for the cover is applied whatever became of it.
+  run_covered_next(true);
 }
 
 }  // namespace zarvel

@@ -15,8 +15,8 @@
 // page during the change (its web process ended, say).
 //
 // A new window scale is one that GDK carries out itself, resizing the
-// window at once: its announcement is held back until the window is
-// covered (cover_then), and the change goes on from there.
+// window at once: it is applied only once the window is covered
+// (cover_then), and the change goes on from there.
 //
 // Internal to platform/gtk/; loop thread only.
 #pragma once
@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/change_limit.h"
+#include "platform/clock.h"
 #include "platform/gtk/stand_in.h"
 #include "platform/window_centre.h"
 
@@ -55,9 +57,10 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
 
   // Covers the window with its picture, as a change does, and calls `next`
   // once the window is invisible behind it (at once where there is nothing
-  // to cover): for a change that GDK makes to the window itself. A begin()
-  // that follows goes on from there, around the centre the window had
-  // before GDK changed it; without one the window shows again.
+  // to cover): for a new window scale, which GDK applies to the window
+  // itself. A begin() that follows goes on from there, around the centre
+  // the window had before GDK changed it; without one the window shows
+  // again.
   void cover_then(std::function<void()> next);
 
   // The window was hidden: no picture is left up.
@@ -77,9 +80,8 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   };
   bool on_screen() const;
   void note_centre();
-  void pass_on(std::function<void()> next);
-  void release_centre_unless_followed(unsigned pass, gint64 deadline);
-  void hand_to_gdk(std::function<void()> next);
+  void run_covered_next(bool hold_centre);
+  void release_centre_unless_followed(unsigned held, Clock::TimePoint deadline);
   bool change_follows() const;
   void mark_frames(unsigned change);
   void start();
@@ -124,13 +126,13 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   std::optional<WindowPlace> target_;  // the new size and place, once begun
   unsigned putting_back_ = 0;          // the change whose window was found elsewhere and put back
   gint64 cover_deadline_ = 0;    // the window is made invisible then, the picture shown or not
-  gint64 limit_deadline_ = 0;    // the change ends then, the page drawn or not
+  ChangeLimit limit_;
   // The window's centre on the screen when the change began, kept across a
-  // new scale; held for the change that follows an announcement passed on.
+  // new scale; held for the change that follows a scale applied.
   WindowCentre centre_;
-  unsigned passes_ = 0;        // counts the announcements passed on
-  unsigned centre_held_ = 0;   // for the one passed on with this number; 0: none
-  int scale_handed_on_ = 0;    // the window's scale as the last announcement went on to GDK
+  unsigned centres_held_ = 0;  // counts the scales applied with the centre held
+  unsigned centre_held_ = 0;   // for the one with this number; 0: none
+  int scale_before_ = 0;       // the window's scale as the last one was applied
   std::function<void()> covered_next_;  // what cover_then() waits to call
   bool tooltip_taken_down_ = false;     // the view's, given back as the change ends
 };

@@ -3,13 +3,13 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <vector>
+#include <chrono>
 
 #include "platform/linux/gdk_settings_rule.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/xsettings_property.h"
 // Last, and their macros undone: Xlib defines `Status` and friends.
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #undef Status
 
 namespace zarvel {
@@ -18,17 +18,6 @@ namespace {
 // The manager may go away while it is read: its error is the reading's
 // failure, not the program's end.
 int ignore_error(Display*, XErrorEvent*) { return 0; }
-
-std::vector<Extent> monitors_of(Display* display, int screen) {
-  std::vector<Extent> out;
-  int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
-  for (int i = 0; i < count; ++i) out.push_back(Extent{double(monitors[i].width), double(monitors[i].height)});
-  if (monitors) XRRFreeMonitors(monitors);
-  // Without RandR's monitors the screen stands in, as in GDK.
-  if (out.empty()) out.push_back(Extent{double(DisplayWidth(display, screen)), double(DisplayHeight(display, screen))});
-  return out;
-}
 
 // Sleeps until the server sends anything, then takes all it sent: every
 // event selected here may have changed the settings, and each is read anew.
@@ -45,9 +34,11 @@ void wait_for_events(Display* display) {
 
 }  // namespace
 
-void wait_for_start_settings(Extent page, bool scale_fixed, const std::function<void(const std::string&)>& refused) {
+StartSettings wait_for_start_settings(Extent page, bool scale_fixed,
+                                      const std::function<void(const std::string&)>& refused) {
+  StartSettings start;
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
+  if (!display) return start;
   XErrorHandler before = XSetErrorHandler(ignore_error);
   const int screen = DefaultScreen(display);
   // A new manager announces itself to the root window's StructureNotify
@@ -58,9 +49,13 @@ void wait_for_start_settings(Extent page, bool scale_fixed, const std::function<
     // Selected before the read, so that any change after it wakes the wait.
     const unsigned long manager = xsettings_manager(display, screen);
     if (manager) XSelectInput(display, manager, PropertyChangeMask | StructureNotifyMask);
-    const SettingsBounds bounds{largest_window_scale(page, monitors_of(display, screen)), scale_fixed};
+    const SettingsBounds bounds{largest_window_scale(page, monitor_sizes(display, screen)), scale_fixed};
     const Result<std::optional<int>> verdict = settings_gdk_may_read(read_xsettings_property(display, manager), bounds);
-    if (verdict.ok()) break;
+    if (verdict.ok()) {
+      start.scale = verdict.value();
+      break;
+    }
+    start.settling.refused(std::chrono::steady_clock::now());
     if (!said && refused) refused(verdict.error());
     said = true;
     wait_for_events(display);
@@ -68,6 +63,7 @@ void wait_for_start_settings(Extent page, bool scale_fixed, const std::function<
   XSync(display, False);
   XSetErrorHandler(before);
   XCloseDisplay(display);
+  return start;
 }
 
 }  // namespace zarvel

@@ -8,11 +8,22 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/page_zoom.h"
+#include "platform/settings_settling.h"
 
 namespace zarvel {
+
+struct StartSettings {
+  // The window scale the settings taken announce; none where they name
+  // none (or no manager runs, or the user fixed the scale).
+  std::optional<int> scale;
+  // Every refusal made while waiting, for the page's first web process to
+  // wait as a reload would.
+  SettingsSettling settling;
+};
 
 // Returns once the desktop announces settings the rule takes for a page of
 // `page` CSS px (at once where it does, or where no display or settings
@@ -20,6 +31,7 @@ namespace zarvel {
 // said. Until then it waits on the display's events, asleep between them:
 // a change of the manager's property, a new manager, the manager gone, the
 // screen resized. `refused` hears why, once, when it has to wait at all.
-void wait_for_start_settings(Extent page, bool scale_fixed, const std::function<void(const std::string&)>& refused);
+StartSettings wait_for_start_settings(Extent page, bool scale_fixed,
+                                      const std::function<void(const std::string&)>& refused);
 
 }  // namespace zarvel

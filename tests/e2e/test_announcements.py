@@ -67,8 +67,9 @@ def refused_while_running(binary, what, settings, scale, bad, why, readable, pag
     """The program at rest under `settings`, then `rounds` times: the `bad`
     settings refused, then `readable` ones, the page back within a second
     (each a step of SettingsCase's). `page_ends`: the bad settings end the
-    page's web process (a scale below 1 or a type GDK does not know), and
-    readable ones come once the page waits for them, as the log says."""
+    page's web process (a type GDK does not know: it takes the program's
+    fixed scale, and lives through any other), and readable ones come once
+    the page waits for them, as the log says."""
     with SettingsCase(binary, what, screen_for(scale), settings) as case:
         case.start()
         case.settle()
@@ -254,8 +255,8 @@ NO_MONITOR = "is one at which no monitor holds the window"
 
 CASES = {
     "written": [
-        while_running("window scale 0 at scale 2", written(SCALE_0), BELOW_1, settings=window_scale(2), scale=2,
-                      page_ends=True),
+        # The page's web process takes the program's fixed scale, and lives on.
+        while_running("window scale 0 at scale 2", written(SCALE_0), BELOW_1, settings=window_scale(2), scale=2),
         while_running("window scale -1", written(settings_property(integer(SCALE, -1))), "window scale -1 is below 1"),
         while_running("window scale 1000", written(settings_property(integer(SCALE, 1000))),
                       f"window scale 1000 {NO_MONITOR}"),
@@ -264,7 +265,7 @@ CASES = {
         while_running("a setting of unknown type before window scale 2", written(UNKNOWN_TYPE), OF_UNKNOWN_TYPE,
                       page_ends=True),
         while_running("12 MB of settings", written(functools.partial(large_property, 2, 12_000_000)), OVER_64_KIB),
-        while_running("Foo/Bar given twice before window scale 0", written(TWICE_BEFORE_0), BELOW_1, page_ends=True),
+        while_running("Foo/Bar given twice before window scale 0", written(TWICE_BEFORE_0), BELOW_1),
     ],
     "floods": [
         ("window scale flipped between 0 and 1, 100 times a second for 30 s", refused_at_pace, [SCALE_0, SCALE_1],
@@ -275,14 +276,14 @@ CASES = {
     ],
     "daemons": [
         while_running("the daemon restarted announcing window scale 0", restarted(SCALE_0), BELOW_1,
-                      announced(window_scale(1)), page_ends=True),
+                      announced(window_scale(1))),
         while_running("the daemon restarted announcing window scale 1000",
                       restarted(settings_property(integer(SCALE, 1000))), f"window scale 1000 {NO_MONITOR}",
                       announced(window_scale(1))),
         while_running("the daemon restarted announcing a setting of unknown type", restarted(UNKNOWN_TYPE),
                       OF_UNKNOWN_TYPE, announced(window_scale(1)), page_ends=True),
         while_running("the daemon restarted announcing 16 MB of settings holding window scale 0",
-                      restarted(sixteen_mb(0)), OVER_64_KIB, announced(window_scale(1)), page_ends=True),
+                      restarted(sixteen_mb(0)), OVER_64_KIB, announced(window_scale(1))),
         # More ends than the page's reload allowance (3 a minute) lets pass.
         while_running("four settings of unknown type in a minute, each followed by readable ones",
                       written(UNKNOWN_TYPE), OF_UNKNOWN_TYPE, page_ends=True, rounds=4),
