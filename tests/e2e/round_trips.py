@@ -20,31 +20,18 @@ import sys
 import threading
 import time
 
-import harness
-
-READING = re.compile(r"longest ([\d.]+) waiting ([\d.]+)")
+from reading_helper import ReadingHelper
 
 
-class RoundTrips(harness.Helper):
+class RoundTrips(ReadingHelper):
     def __init__(self, desktop):
-        self.desktop = desktop
-        super().__init__(__file__, [], "the timing client to connect")
-
-    def __enter__(self):
-        return self.start(dict(os.environ, DISPLAY=self.desktop.display))
-
-    def __exit__(self, *exc):
-        self.stop()
+        super().__init__(desktop, __file__, "the timing client", re.compile(r"longest ([\d.]+) waiting ([\d.]+)"))
 
     def reading(self):
         """(longest wait of both clients at once, longest wait of a question
         still in flight), in ms, since the last reading; the longest is
         counted anew from here."""
-        done = len(self.output())
-        self.proc.send_signal(signal.SIGUSR1)
-        line = harness.wait_until(lambda: next((l for l in self.output()[done:] if READING.fullmatch(l)), None), 30,
-                                  "the timing client's reading")
-        longest, waiting = READING.fullmatch(line).groups()
+        longest, waiting = self.read()
         return float(longest), float(waiting)
 
 

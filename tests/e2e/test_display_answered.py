@@ -4,9 +4,9 @@ holds the X server, its start and its page's web process survive a client
 that flips the window scale to 0 and back, and a manager restarted on the
 old manager's window id is followed.
 
-"reads": another client's questions to the X server during 60 theme and
-font changes, and during window-scale and font-DPI changes, wait little
-longer than the same questions on a desktop without the program, given
+"reads": during 60 theme and font changes, and during window-scale and
+font-DPI changes, no client holds the X server, and another client's
+questions wait little longer than on a desktop without the program given
 the same changes at the same moments. "starts_1" and "starts_2": ten starts
 each, racing a client that writes window scale 0 and 1 in turn every
 10 ms, ending on 1: none ends, the display answers throughout, and each
@@ -32,6 +32,7 @@ import time
 import harness
 from property_flips import PropertyFlips
 from round_trips import RoundTrips
+from server_holds import ServerHolds
 from settings_case import AFTER_A_FLOOD, RELOADED_WITHIN, SettingsCase, cases_side_by_side
 from test_scale import Island
 from xsettings import font_dpi, window_scale
@@ -89,26 +90,31 @@ def theme_and_font(i):
 SCALE_AND_DPI = [(property_of(window_scale(2)), (1440, 880)), (property_of(window_scale(1)), (720, 440)),
                  (property_of(font_dpi(120)), (900, 550)), (property_of(font_dpi(96)), (720, 440))] * 3
 
-# A held server on any change shows as a wait of tens of milliseconds to
-# hundreds under load; a desktop without the program, under the same load,
-# sets the measure. The margin is for the program's own drawing, which the
-# server does for it between questions.
-BOUND_TIMES, BOUND_PLUS_MS = 2, 20
+# What another client waits beside a desktop without the program, under the
+# same load, is a figure to read rather than a proof: a loaded server took
+# up to 370 ms over drawing a change of scale with no client holding it,
+# and a program holding it up to 730 ms, so only a freeze past half a
+# second is failed on. Holds are counted whatever the load.
+WAIT_MARGIN_MS = 500
 
 
 def reads_beside_a_desktop_without(binary, what, writes, per_second=None):
     """`writes` ([(property, window size to wait for)]) written on two
     desktops at the same moments, one with the program at rest, one
-    without: the longest wait of another client's questions on each."""
+    without: no client holds the server, and the longest wait of another
+    client's questions with the program stays within twice that without
+    it and WAIT_MARGIN_MS."""
     settings = theme_and_font(1)
     with SettingsCase(binary, what, (1920, 1080), settings) as case, \
             SettingsCase(binary, what, (1920, 1080), settings) as alone:
         case.start()
         case.settle()
         island = Island(case.desktop, case.run)
-        with RoundTrips(case.desktop) as beside, RoundTrips(alone.desktop) as without:
+        with RoundTrips(case.desktop) as beside, RoundTrips(alone.desktop) as without, \
+                ServerHolds(case.desktop) as holds:
             beside.reading()
             without.reading()
+            holds.reading()
             began = time.monotonic()
             for i, (data, size) in enumerate(writes):
                 if per_second:
@@ -121,9 +127,12 @@ def reads_beside_a_desktop_without(binary, what, writes, per_second=None):
                     harness.wait_until(lambda: case.running() and island.window()[2:] == size, 60,
                                        lambda: f"the window at {size}; it is {island.window()[2:]}")
             with_it, without_it = answered(beside, what), answered(without, what)
+            held, longest_held = holds.reading()
         case.check_island(1)
-    figures = f"another client's longest wait {with_it:.1f} ms with the program, {without_it:.1f} ms without it"
-    bound = BOUND_TIMES * without_it + BOUND_PLUS_MS
+    figures = f"another client's longest wait {with_it:.1f} ms with the program, {without_it:.1f} ms without it; " \
+              f"the server held {held} times, the longest {longest_held} ms"
+    assert not held, figures
+    bound = 2 * without_it + WAIT_MARGIN_MS
     assert with_it <= bound, f"{figures}: over {bound:.1f} ms"
     return figures
 
