@@ -47,7 +47,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   const Clock::TimePoint now = std::chrono::steady_clock::now();
   RunEvent ended{RunEventKind::kPageEnded, 0};
   ended.page_end_reason = reason_text(reason);
-  ended.page_ended_on_settings = ended_on_settings(now, !gate.verdict_now().ok(), gate.last_refusal());
+  // A write not yet read here may be what the web process met: counted as
+  // a refusal, as a write passed over is.
+  const bool unsettled = gate.announcements_queued() || !gate.verdict_now().ok();
+  ended.page_ended_on_settings = ended_on_settings(now, unsettled, gate.last_refusal());
   ended.page_reloading = recovery->budget.take(now, ended.page_ended_on_settings);
   app->report_run_event(ended);
   if (!ended.page_reloading || recovery->waiting) return;

@@ -126,6 +126,10 @@ bool SettingsGate::later_change_queued(const XEvent& event) {
 }
 
 bool SettingsGate::announcements_queued() const {
+  // All the server has sent by now comes into the queue first: the page's
+  // web process reads the settings on a connection of its own, and may
+  // have met a write whose change has yet to reach this one.
+  XSync(GDK_DISPLAY_XDISPLAY(display_), False);
   return queued_matching([this](const XEvent& queued) { return route_of(queued) != Route::kNone; }) > 0;
 }
 

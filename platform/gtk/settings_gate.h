@@ -68,8 +68,10 @@ class SettingsGate {
   // none where nothing was ever refused.
   std::optional<Clock::TimePoint> settled_at() const { return settling_.settled_at(); }
 
-  // Whether an announcement has come that this filter has yet to see: until
-  // it has, what the settings hold now says little of what they will.
+  // Whether an announcement has come that this filter has yet to see (a
+  // round trip: any the server has sent by now): until it has, what the
+  // settings hold now says little of what they will, nor what a web
+  // process that read them on its own met.
   bool announcements_queued() const;
 
   // Calls `listener` once after each announcement on any route has been

@@ -93,9 +93,11 @@ SCALE_AND_DPI = [(property_of(window_scale(2)), (1440, 880)), (property_of(windo
 # What another client waits beside a desktop without the program, under the
 # same load, is a figure to read rather than a proof: a loaded server took
 # up to 370 ms over drawing a change of scale with no client holding it,
-# and a program holding it up to 730 ms, so only a freeze past half a
-# second is failed on. Holds are counted whatever the load.
-WAIT_MARGIN_MS = 500
+# and with the whole suite running beside it the program's own drawing
+# made another client wait 1.6 s (0.4 s without it) with no hold at all.
+# Only a freeze of seconds is failed on; holds are counted whatever the
+# load.
+WAIT_MARGIN_MS = 3000
 
 
 def reads_beside_a_desktop_without(binary, what, writes, per_second=None):
