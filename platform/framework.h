@@ -307,6 +307,11 @@ class Application {
   virtual AppHandlePtr handle() = 0;
 };
 
+// Sets what the framework and its web processes read from the environment
+// as they start. First thing in main, before any thread exists: another
+// thread's getenv() during a setenv() reads freed memory.
+void prepare_framework_environment();
+
 // Builds the application (the real framework): display, web context, asset
 // scheme. Fails with the framework's error text, e.g. when no display can be
 // opened.

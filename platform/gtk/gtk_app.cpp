@@ -330,10 +330,7 @@ void GtkApp::run() {
   _exit(exit_code_);
 }
 
-Result<std::unique_ptr<Application>> build_application(AppDefinition definition) {
-  // The overlay needs X11 requests (position, keep-above, input shape); on a
-  // Wayland session it runs through XWayland.
-  gdk_set_allowed_backends("x11");
+void prepare_framework_environment() {
   // Layers painted on the CPU and only composited through GL: painting
   // through GL maps a driver into the web process for about 90 MiB more.
   // Read by the web process when it starts, so set before any is spawned;
@@ -352,16 +349,23 @@ Result<std::unique_ptr<Application>> build_application(AppDefinition definition)
   // stay within about 2 ms. Read by each process's script engine when it
   // starts; a value the user set wins.
   g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  // GDK's scale fixed: GDK then applies no scale it reads, and the program
+  // applies each one it checked, the one found at the start included
+  // (settings_gate.h). The page's web processes, GTK clients of the display
+  // too, take it from here as well, and so never meet a scale they cannot
+  // take: their device scale is the view's. What the program launches gets
+  // the environment it was given.
+  if (!window_scale_fixed_by_user()) g_setenv("GDK_SCALE", "1", TRUE);
+}
+
+Result<std::unique_ptr<Application>> build_application(AppDefinition definition) {
+  // The overlay needs X11 requests (position, keep-above, input shape); on a
+  // Wayland session it runs through XWayland.
+  gdk_set_allowed_backends("x11");
   const bool scale_fixed = window_scale_fixed_by_user();
   // GDK applies the settings it finds as it opens the display, before any
   // filter of the program's can keep them from it.
-  StartSettings start = wait_for_start_settings(main_page(definition), scale_fixed, definition.start_waits_for_settings);
-  // GDK's scale fixed at the one checked: GDK then applies no scale it
-  // reads, and the program applies each one it checked (settings_gate.h).
-  // The page's web processes, GTK clients of the display too, take it from
-  // here as well, and so never meet a scale they cannot take; what the
-  // program launches gets the environment it was given.
-  if (!scale_fixed) g_setenv("GDK_SCALE", std::to_string(start.scale.value_or(1)).c_str(), TRUE);
+  const StartSettings start = wait_for_start_settings(main_page(definition), scale_fixed, definition.start_waits_for_settings);
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("failed to open the display ") + (display && *display ? display : "(DISPLAY is not set)")};

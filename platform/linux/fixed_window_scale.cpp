@@ -4,6 +4,13 @@
 
 namespace zarvel {
 
-bool window_scale_fixed_by_user() { return std::getenv("GDK_SCALE") != nullptr; }
+namespace {
+
+// Read before main runs: the program sets GDK_SCALE for itself as it starts.
+const bool kFixedByUser = std::getenv("GDK_SCALE") != nullptr;
+
+}  // namespace
+
+bool window_scale_fixed_by_user() { return kFixedByUser; }
 
 }  // namespace zarvel

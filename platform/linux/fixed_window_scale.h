@@ -2,8 +2,8 @@
 // empty, as GDK counts it. GDK then applies no window scale the desktop
 // announces, though it still parses the rest of the settings.
 //
-// Read once, on the main thread before GTK starts; the answer is handed to
-// whatever checks the desktop's settings from then on.
+// As the program was started: read once, before main runs (the program
+// fixes the scale for GDK itself as it starts).
 #pragma once
 
 namespace zarvel {

@@ -51,10 +51,7 @@ StartSettings wait_for_start_settings(Extent page, bool scale_fixed,
     if (manager) XSelectInput(display, manager, PropertyChangeMask | StructureNotifyMask);
     const SettingsBounds bounds{largest_window_scale(page, monitor_sizes(display, screen)), scale_fixed};
     const Result<std::optional<int>> verdict = settings_gdk_may_read(read_xsettings_property(display, manager), bounds);
-    if (verdict.ok()) {
-      start.scale = verdict.value();
-      break;
-    }
+    if (verdict.ok()) break;
     start.settling.refused(std::chrono::steady_clock::now());
     if (!said && refused) refused(verdict.error());
     said = true;

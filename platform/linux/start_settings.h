@@ -8,7 +8,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/page_zoom.h"
@@ -17,9 +16,6 @@
 namespace zarvel {
 
 struct StartSettings {
-  // The window scale the settings taken announce; none where they name
-  // none (or no manager runs, or the user fixed the scale).
-  std::optional<int> scale;
   // Every refusal made while waiting, for the page's first web process to
   // wait as a reload would.
   SettingsSettling settling;
