@@ -11,10 +11,7 @@ namespace zarvel {
 
 AppliedSettings::AppliedSettings(GdkDisplay* display, bool scale_fixed) : display_(display), scale_fixed_(scale_fixed) {}
 
-void AppliedSettings::cover_with(GtkWidget* toplevel, std::weak_ptr<WindowZoomChange> change) {
-  toplevel_ = toplevel;
-  change_ = std::move(change);
-}
+void AppliedSettings::cover_with(std::weak_ptr<WindowZoomChange> change) { change_ = std::move(change); }
 
 void AppliedSettings::apply(std::optional<int> scale, std::optional<int32_t> font_dpi) {
   if (scale_fixed_) return;

@@ -29,9 +29,9 @@ class AppliedSettings : public std::enable_shared_from_this<AppliedSettings> {
   // applied, and GDK takes what it reads as it would anyway.
   AppliedSettings(GdkDisplay* display, bool scale_fixed);
 
-  // From now on, new scales wait for `toplevel`'s cover by `change`; before,
-  // they are applied at once (there is no window to see them).
-  void cover_with(GtkWidget* toplevel, std::weak_ptr<WindowZoomChange> change);
+  // From now on, new scales wait for the island's window to be covered by
+  // `change`; before, they are applied at once (no window sees them).
+  void cover_with(std::weak_ptr<WindowZoomChange> change);
 
   // Settings the rule took: a window scale (none: the window keeps its
   // own) and a font DPI in 1024ths (none: whatever GDK finds).
@@ -48,7 +48,6 @@ class AppliedSettings : public std::enable_shared_from_this<AppliedSettings> {
 
   GdkDisplay* display_;
   const bool scale_fixed_;
-  GtkWidget* toplevel_ = nullptr;
   std::weak_ptr<WindowZoomChange> change_;
   // The newest scale taken while the window is being covered for one.
   std::optional<int> wanted_scale_;

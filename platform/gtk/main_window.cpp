@@ -154,7 +154,7 @@ class GtkMainWindow : public Window {
     screen_handlers_ = {g_signal_connect(screen, "notify::resolution", G_CALLBACK(on_notify), this),
                         g_signal_connect(screen, "monitors-changed", G_CALLBACK(on_monitors_changed), this)};
     scale_handler_ = g_signal_connect(win_, "notify::scale-factor", G_CALLBACK(on_notify), this);
-    app->settings_gate().cover_scales_with(win_, zoom_change_);
+    app->settings_gate().cover_scales_with(zoom_change_);
   }
 
   ~GtkMainWindow() override {

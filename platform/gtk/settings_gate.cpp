@@ -42,8 +42,8 @@ SettingsGate::~SettingsGate() {
   forget_candidate();
 }
 
-void SettingsGate::cover_scales_with(GtkWidget* toplevel, std::weak_ptr<WindowZoomChange> change) {
-  applied_->cover_with(toplevel, std::move(change));
+void SettingsGate::cover_scales_with(std::weak_ptr<WindowZoomChange> change) {
+  applied_->cover_with(std::move(change));
 }
 
 void SettingsGate::after_announcements(std::function<bool()> listener) { listeners_.push_back(std::move(listener)); }

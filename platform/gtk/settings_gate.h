@@ -54,8 +54,9 @@ class SettingsGate {
                std::function<void(Refusal, const RefusalReport&)> refused);
   ~SettingsGate();
 
-  // New window scales are applied once `toplevel` is covered by `change`.
-  void cover_scales_with(GtkWidget* toplevel, std::weak_ptr<WindowZoomChange> change);
+  // New window scales are applied once the island's window is covered by
+  // `change`.
+  void cover_scales_with(std::weak_ptr<WindowZoomChange> change);
 
   // The rule's verdict on the settings a GTK client starting now would read
   // (the selection owner's, whoever watches it).
