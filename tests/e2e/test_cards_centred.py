@@ -166,13 +166,20 @@ def centre_offset(span, centre):
     return (span[0] + span[1] + 1) / 2 - centre
 
 
-def shows_pill(row, width, scale):
-    """Whether a row read from the screen (four bytes a pixel) crosses the
-    pill's black, not only what is drawn on it."""
+def pill_ends(row, width, scale):
+    """The first and last pixel of the pill's black on a row read from the
+    screen (four bytes a pixel), or None where the row crosses no run of it:
+    the pill's own extent, whatever is drawn on it or beside it. Its ends are
+    single pixels: a card's content blurred as it comes or goes leaves no
+    run of black beside its icon. Nothing drawn on the wallpaper is that
+    dark, the pill's shadow included."""
     dark = -1
     for offset in range(3):
         dark &= int.from_bytes(row[offset:4 * width:4].translate(DARK), "big")
-    return b"\x01" * (PILL_RUN * scale) in dark.to_bytes(width, "big")
+    mask = dark.to_bytes(width, "big")
+    if b"\x01" * (PILL_RUN * scale) not in mask:
+        return None
+    return mask.find(1), mask.rfind(1)
 
 
 def frames_of(runs):
@@ -228,19 +235,29 @@ def cards_stay_centred(binary, scale, night):
             f"{what}: the island's night look is {note['night']}, {alarm['night']}, {again['night']}"
         limit = SHAKE * scale + ROUNDING
         drawn = [(t, s) for t, s in spans if s]
-        offsets = [centre_offset(s, centre) for _, s in drawn]
-        # A reading off the centre that crosses the pill's black is the pill
-        # itself off. One without it is a card drawn over no pill: WebKit's
-        # compositor, starved on a busy machine, now and then shows a single
-        # such frame near the end of a card's coming in (one run in twenty
-        # at two busy copies of this test a core); each is counted, and two
-        # or more in a row fail as the pill gone.
-        pill = {}
-        off, bare, runs = [], [], []
+        # A reading off the centre is the pill off only where the pill's
+        # black is off too. On a busy machine WebKit's compositor draws a
+        # card's layer ahead of the pill under it now and then, a card's icon
+        # a frame or more beside a pill still centred; and as a card goes,
+        # its blurred content covers the black at the pill's edges while
+        # what is drawn stays centred. A reading with something drawn and no
+        # black at all is a card drawn over no pill, which the starved
+        # compositor also shows now and then for a single frame near the end
+        # of a card's coming in (one run in twenty at two busy copies of this
+        # test a core); each is counted, and two or more in a row fail as
+        # the pill gone.
+        ends = {}
+        beside, off, bare, runs = [], [], [], []
+        previous = None
         for (t, row), (_, span) in zip(readings, spans):
             if span and abs(centre_offset(span, centre)) > limit:
-                if pill.setdefault(row, shows_pill(row, desktop.width, scale)):
-                    off.append((round(t - started, 3), span, centre_offset(span, centre)))
+                if row not in ends:
+                    ends[row] = pill_ends(row, desktop.width, scale)
+                pill = ends[row]
+                if pill and abs(centre_offset(pill, centre)) > limit:
+                    off.append((round(t - started, 3), span, pill, centre_offset(span, centre)))
+                elif pill:
+                    beside.append(pill)
                 else:
                     bare.append((round(t - started, 3), span))
                     if runs and runs[-1][-1][0] == previous:
@@ -249,11 +266,13 @@ def cards_stay_centred(binary, scale, night):
                         runs.append([(t, row)])
             previous = t
         frames = frames_of(runs)
+        offsets = [centre_offset(s, centre) for _, s in drawn]
         figures = (f"centre offsets {min(offsets):+.1f}..{max(offsets):+.1f} px over {len(drawn)} readings "
-                   f"({len(spans) - len(drawn)} with nothing drawn, {len(frames)} lone frames of a card "
-                   f"without the pill)")
+                   f"({len(spans) - len(drawn)} with nothing drawn, {len(beside)} off beside a centred pill, "
+                   f"{len(frames)} lone frames of a card without the pill)")
         history = runs_of(spans, started)[:40]
-        assert not off, (f"{what}: {len(off)} readings off the screen's centre by more than {limit} px, "
+        assert not off, (f"{what}: {len(off)} readings of the pill off the screen's centre by more than {limit} px "
+                         f"(what is drawn, its black), "
                          f"{figures}; first: {off[:3]}; the row's spans: {history}")
         assert all(n < 2 for n in frames), (f"{what}: a card drawn without the pill for {max(frames)} frames "
                                             f"in a row, {figures}; first: {bare[:3]}; the row's spans: {history}")
