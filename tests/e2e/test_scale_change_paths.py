@@ -235,9 +235,18 @@ def down_to_the_smallest_zoom(binary):
         with case.watch(case.row(0.5)) as watch:
             announced = time.time()
             case.settings.announce(font_dpi(48))
+            # The new pill itself on the row: a row that stood still for half
+            # a second on a busy machine still showed the old picture over
+            # the window while the page drew the change.
+            def new_pill():
+                return first_pill(pill_spans(watch.samples(), case.desktop.width), announced,
+                                  case.pill_width(0.5), case.desktop.width / 2)
+
             harness.wait_until(lambda: case.shown() and case.island.window() == case.centred_place((360, 220))
-                               and watch.still_for(0.5), 30,
-                               lambda: f"{what}: the window shown at 360x220 (it is {case.island.window()})")
+                               and new_pill() and watch.still_for(0.5), 30,
+                               lambda: f"{what}: the window shown at 360x220 (it is {case.island.window()}) "
+                                       f"with the new pill on the row; the row's spans: "
+                                       f"{runs_of(pill_spans(watch.samples(), case.desktop.width), announced)}")
         spans = pill_spans(watch.samples(), case.desktop.width)
         took = check_shown_soon_after_drawn(case, what, spans, announced, 0.5)
         case.check_not_cut_short(what)
