@@ -129,14 +129,11 @@ std::shared_ptr<StandIn> StandIn::make(GtkWidget* toplevel) {
   return std::shared_ptr<StandIn>(new StandIn(toplevel, window, attributes.colormap, opacity));
 }
 
-// The picture's window takes the opaque pixels of `picture` as its
-// background, where the window lies on the screen now; with `marked`, one
-// of them a step of blue off (mark_), else none. False for an empty
-// picture, which changes nothing.
-bool StandIn::put_up(cairo_surface_t* picture, bool marked) {
-  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
-  if (width <= 0 || height <= 0) return false;
+void StandIn::show(cairo_surface_t* picture) {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  if (!gw || !gtk_widget_get_visible(toplevel_) || covering_) return;
+  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  if (width <= 0 || height <= 0) return;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
   GdkScreen* screen = gtk_widget_get_screen(toplevel_);
   Visual* visual = gdk_x11_visual_get_xvisual(gdk_screen_get_rgba_visual(screen));
@@ -149,34 +146,24 @@ bool StandIn::put_up(cairo_surface_t* picture, bool marked) {
   cairo_surface_t* opaque = opaque_part(picture);
   const Pixmap pixmap = pixmap_of(display, root, visual, opaque);
   cairo_surface_destroy(opaque);
+  if (whole_) XFreePixmap(display, whole_);
+  whole_ = pixmap_of(display, root, visual, picture);
   mark_.reset();
-  const auto pixel = marked ? opaque_pixel(picture) : std::nullopt;
+  const auto pixel = opaque_pixel(picture);
   const auto blue = pixel ? marked_blue(static_cast<uint8_t>(pixel->argb), screen_masks(screen).blue) : std::nullopt;
   if (blue) {
     // Its blue a step of the screen's off, in the picture's window only.
-    const uint32_t marked_argb = (pixel->argb & ~0xffu) | *blue;
+    const uint32_t marked = (pixel->argb & ~0xffu) | *blue;
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XSetForeground(display, gc, marked_argb);
+    XSetForeground(display, gc, marked);
     XDrawPoint(display, pixmap, gc, pixel->x, pixel->y);
     XFreeGC(display, gc);
-    mark_ = Mark{x * scale + pixel->x, y * scale + pixel->y, static_cast<unsigned char>(marked_argb >> 16),
-                 static_cast<unsigned char>(marked_argb >> 8), static_cast<unsigned char>(marked_argb)};
+    mark_ = Mark{x * scale + pixel->x, y * scale + pixel->y, static_cast<unsigned char>(marked >> 16),
+                 static_cast<unsigned char>(marked >> 8), static_cast<unsigned char>(marked)};
   }
   XSetWindowBackgroundPixmap(display, window_, pixmap);
   XFreePixmap(display, pixmap);  // the window keeps it as long as it needs it
   XMoveResizeWindow(display, window_, x * scale, y * scale, width, height);
-  return true;
-}
-
-void StandIn::show(cairo_surface_t* picture) {
-  GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  if (!gw || !gtk_widget_get_visible(toplevel_) || covering_) return;
-  Display* display = GDK_WINDOW_XDISPLAY(gw);
-  GdkScreen* screen = gtk_widget_get_screen(toplevel_);
-  if (!put_up(picture, true)) return;
-  if (whole_) XFreePixmap(display, whole_);
-  whole_ = pixmap_of(display, GDK_WINDOW_XID(gdk_screen_get_root_window(screen)),
-                     gdk_x11_visual_get_xvisual(gdk_screen_get_rgba_visual(screen)), picture);
   // Mapped only over a window on the screen, and its state read again once
   // mapped: an unmap that came in between (showing the desktop, say) is
   // seen then and the picture goes at once, where it would otherwise stand
@@ -276,13 +263,6 @@ void StandIn::take_down() {
   // Its picture is let go of until the next change.
   XSetWindowBackground(display, window_, 0);
   XFlush(display);
-}
-
-void StandIn::take_down_onto(cairo_surface_t* now_showing) {
-  if (now_showing && shown_ && covering_ && gtk_widget_get_window(toplevel_) && put_up(now_showing, false)) {
-    XClearWindow(GDK_WINDOW_XDISPLAY(gtk_widget_get_window(toplevel_)), window_);
-  }
-  take_down();
 }
 
 StandIn::~StandIn() {

@@ -55,22 +55,12 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   // Makes the window visible and takes the picture down.
   void take_down();
 
-  // The same, where the window shows `now_showing` (drawn by the caller;
-  // null for nothing known): the picture first becomes that one, its opaque
-  // pixels where the window lies now, and only then is the window made
-  // visible and the picture taken away. A busy X server hands requests on
-  // to the compositor in parts, which may draw a frame between any two of
-  // them: it then shows the window's new picture, never the old over the
-  // new.
-  void take_down_onto(cairo_surface_t* now_showing);
-
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
 
  private:
   StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap, unsigned long opacity_atom);
   void set_opacity(bool shown);
-  bool put_up(cairo_surface_t* picture, bool marked);
 
   // The pixel that tells the picture from the window on the screen.
   struct Mark {

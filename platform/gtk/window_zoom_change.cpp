@@ -262,7 +262,7 @@ bool WindowZoomChange::shows_frame(unsigned change, uint32_t corner) {
     }
     return false;
   }
-  later(0, change, &WindowZoomChange::end_drawn);
+  later(0, change, &WindowZoomChange::end);
   return true;
 }
 
@@ -358,19 +358,11 @@ void WindowZoomChange::on_allocated(GtkWidget*, GdkRectangle* allocation, gpoint
   }
 }
 
-void WindowZoomChange::end(unsigned change) { end_showing(change, false); }
-
-// The page drawn at the window's new size and place: the picture goes by
-// way of what the window shows now.
-void WindowZoomChange::end_drawn(unsigned change) { end_showing(change, true); }
-
-void WindowZoomChange::end_showing(unsigned change, bool drawn) {
+void WindowZoomChange::end(unsigned change) {
   if (change != change_ || step_ == Step::kIdle) return;
-  cairo_surface_t* now_showing = drawn && stand_in_ ? widget_picture(GTK_WIDGET(view_)) : nullptr;
   keep_place();
   finish();
-  if (stand_in_) stand_in_->take_down_onto(now_showing);
-  if (now_showing) cairo_surface_destroy(now_showing);
+  if (stand_in_) stand_in_->take_down();
 }
 
 void WindowZoomChange::arm_limit(unsigned change) {

@@ -91,8 +91,6 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   bool shows_frame(unsigned change, uint32_t corner);
   void move(unsigned change);
   void end(unsigned change);
-  void end_drawn(unsigned change);
-  void end_showing(unsigned change, bool drawn);
   void arm_limit(unsigned change);
   void end_at_limit(unsigned change);
   void go_on_unseen();
