@@ -89,8 +89,8 @@ export function applyGeometry() {
     for (const child of el.children) {
       for (const k of ["r", "rt", "sh"]) child.style.setProperty("--" + k, g[k] + "px");
     }
-    // The stage moves the pill out of sight by its height.
-    document.getElementById("island-stage")?.style.setProperty("--h", g.h + "px");
+    // The stage, the pill's parent, moves it out of sight by its height.
+    el.parentElement?.style.setProperty("--h", g.h + "px");
   }
   reportHit(g);
 }

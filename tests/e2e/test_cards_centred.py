@@ -9,10 +9,10 @@ throughout, must show every frame's span centred within the nudge's own
 shake (the wiggle's 4 CSS px), and each card at its full width once it has
 come in.
 
-A nudge, and the move out of sight and back, animate the pill's transform on
-the compositor: a pill centred by a percentage of its own width in that
-transform kept the width it had as the motion began, its left edge held
-while a card grew it (115 px off the centre at scale 1)."""
+A nudge, or the move out of sight and back, that the compositor runs on a
+pill centred by a percentage of its own width in its transform keeps the
+width the pill had as the motion began, its left edge held while a card
+grows it (115 px off the centre at scale 1)."""
 import contextlib
 import json
 import os
