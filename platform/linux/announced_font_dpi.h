@@ -13,8 +13,17 @@
 
 namespace zarvel {
 
+// GTK's bounds for its font resolution (gtk-xft-dpi), in 1024ths of a dot
+// per inch: -1 is "the default" (96), and GTK keeps its old value, with a
+// warning, for any value outside them.
+inline constexpr int32_t kDefaultFontDpi = -1;
+inline constexpr int32_t kLargestFontDpi = 1024 * 1024;
+
 // Gdk/UnscaledDPI where the property gives it, else Xft/DPI, in 1024ths of
-// a dot per inch; none where it gives neither or cannot be read.
+// a dot per inch, as GTK can take it: a resolution that is no positive
+// number is the default, as the page's zoom counts it, and one beyond
+// GTK's largest is that largest (the zoom bounds the page further); none
+// where the property gives neither or cannot be read.
 std::optional<int32_t> announced_font_dpi(std::span<const uint8_t> property);
 
 }  // namespace zarvel

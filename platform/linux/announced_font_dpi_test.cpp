@@ -7,7 +7,7 @@
 namespace zarvel {
 namespace {
 
-TEST(AnnouncedFontDpi, prefers_the_unscaled_resolution_of_a_scaled_desktop) {
+TEST(AnnouncedFontDpi, prefers_the_unscaled_resolution_of_a_scaled_desktop_within_gtks_bounds) {
   struct Case {
     const char* what;
     XSettingsProperty property;
@@ -19,6 +19,14 @@ TEST(AnnouncedFontDpi, prefers_the_unscaled_resolution_of_a_scaled_desktop) {
        122880},
       {"only Xft/DPI", XSettingsProperty().integer("Xft/DPI", 122880), 122880},
       {"GTK's -1", XSettingsProperty().integer("Xft/DPI", -1), -1},
+      // GTK keeps its old value for one outside its bounds: the default
+      // stands for what is no resolution, GTK's largest for one beyond it.
+      {"below GTK's -1", XSettingsProperty().integer("Xft/DPI", -5), -1},
+      {"zero", XSettingsProperty().integer("Xft/DPI", 0), -1},
+      {"GTK's largest", XSettingsProperty().integer("Xft/DPI", 1048576), 1048576},
+      {"beyond GTK's largest", XSettingsProperty().integer("Xft/DPI", 2000000), 1048576},
+      {"unscaled beyond it", XSettingsProperty().integer("Gdk/UnscaledDPI", 2000000).integer("Xft/DPI", 98304),
+       1048576},
       {"neither", XSettingsProperty().integer("Gdk/WindowScalingFactor", 2), std::nullopt},
       {"unreadable", XSettingsProperty().integer("Xft/DPI", 98304).unknown(7, "Gtk/Other"), std::nullopt},
   };
