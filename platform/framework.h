@@ -308,8 +308,10 @@ class Application {
 };
 
 // Sets what the framework and its web processes read from the environment
-// as they start. First thing in main, before any thread exists: another
-// thread's getenv() during a setenv() reads freed memory.
+// as they start. First thing in main, before the program starts a thread
+// of its own or the framework's; one thread runs already (JavaScriptCore's,
+// started as its library loads), so the environment is replaced in one
+// step, never rewritten under a reader.
 void prepare_framework_environment();
 
 // Builds the application (the real framework): display, web context, asset

@@ -11,6 +11,7 @@
 #include "platform/gtk/page_zoom_change.h"
 #include "platform/gtk/settings_gate.h"
 #include "platform/gtk/settings_readable.h"
+#include "platform/linux/environment_update.h"
 #include "platform/linux/fixed_window_scale.h"
 #include "platform/linux/shared_session_bus.h"
 #include "platform/linux/start_settings.h"
@@ -331,31 +332,34 @@ void GtkApp::run() {
 }
 
 void prepare_framework_environment() {
-  // Layers painted on the CPU and only composited through GL: painting
-  // through GL maps a driver into the web process for about 90 MiB more.
-  // Read by the web process when it starts, so set before any is spawned;
-  // a value the user set wins.
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  // Where GL is Mesa's software rasterizer, it composites each frame on the
-  // compositor's own thread: the window's few small layers need no more,
-  // and its default of a thread per core woke every one of them several
-  // times a frame, half the web process's wake-ups while a track plays.
-  // Only that rasterizer reads it; a value the user set wins.
-  g_setenv("LP_NUM_THREADS", "0", FALSE);
-  // The page's script heap is about 5 MiB, and a run of bridge calls makes it
-  // collect about ten times a second. A collection shared out over a marker
-  // per core paused the page for 2-8 ms while the markers handed the work
-  // around, a share of the calls' slow tail; with one marker its pauses
-  // stay within about 2 ms. Read by each process's script engine when it
-  // starts; a value the user set wins.
-  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  std::vector<EnvironmentSetting> settings = {
+      // Layers painted on the CPU and only composited through GL: painting
+      // through GL maps a driver into the web process for about 90 MiB more.
+      // Read by the web process when it starts, so set before any is spawned;
+      // a value the user set wins.
+      {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+      // Where GL is Mesa's software rasterizer, it composites each frame on
+      // the compositor's own thread: the window's few small layers need no
+      // more, and its default of a thread per core woke every one of them
+      // several times a frame, half the web process's wake-ups while a track
+      // plays. Only that rasterizer reads it; a value the user set wins.
+      {"LP_NUM_THREADS", "0"},
+      // The page's script heap is about 5 MiB, and a run of bridge calls
+      // makes it collect about ten times a second. A collection shared out
+      // over a marker per core paused the page for 2-8 ms while the markers
+      // handed the work around, a share of the calls' slow tail; with one
+      // marker its pauses stay within about 2 ms. Read by each process's
+      // script engine when it starts; a value the user set wins.
+      {"JSC_numberOfGCMarkers", "1"},
+  };
   // GDK's scale fixed: GDK then applies no scale it reads, and the program
   // applies each one it checked, the one found at the start included
   // (settings_gate.h). The page's web processes, GTK clients of the display
   // too, take it from here as well, and so never meet a scale they cannot
   // take: their device scale is the view's. What the program launches gets
   // the environment it was given.
-  if (!window_scale_fixed_by_user()) g_setenv("GDK_SCALE", "1", TRUE);
+  if (!window_scale_fixed_by_user()) settings.push_back({"GDK_SCALE", "1", true});
+  replace_environment(environment_with(current_environment(), settings));
 }
 
 Result<std::unique_ptr<Application>> build_application(AppDefinition definition) {
