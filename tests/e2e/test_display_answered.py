@@ -5,23 +5,24 @@ that flips the window scale to 0 and back, and a manager restarted on the
 old manager's window id is followed.
 
 "reads": during 60 theme and font changes, and during window-scale and
-font-DPI changes, no client holds the X server, and another client's
-questions wait little longer than on a desktop without the program given
-the same changes at the same moments. "starts_1" and "starts_2": ten starts
-each, racing a client that writes window scale 0 and 1 in turn every
-10 ms, ending on 1: none ends, the display answers throughout, and each
-draws its island and opens its panel once the writes end. "floods": four
-floods of 10,000 writes, as fast as the server takes them, scale 0 and 1
-in turn, ending on 1, each once the page is back from the last, with the
-program running and with it stopped over each flood as a busy one is: it
-runs on, its page comes back, and the log names the refusals, writes
-passed over unread among them, and blames every end of the page's web
-process on the settings.
+font-DPI changes, no client holds the X server and another client's
+questions are answered; how long they waited is reported beside a desktop
+without the program given the same changes at the same moments.
+"starts_1" to "starts_4": five starts each, racing a client that writes
+window scale 0 and 1 in turn every 10 ms, ending on 1: none ends, the
+display answers throughout, and each draws its island and opens its panel
+once the writes end.
+"floods": four floods of 10,000 writes, as fast as the server takes them,
+scale 0 and 1 in turn, ending on 1, each once the page is back from the
+last, with the program running and with it stopped over each flood as a
+busy one is: it runs on, its page comes back, and the log names the
+refusals, writes passed over unread among them, and blames every end of
+the page's web process on the settings.
 "restarted_manager": a manager restarted on the old one's window id
 announcing window scale 0, while the program is stopped: once it announces
 good settings and then 120 dpi, the window follows.
 
-    test_display_answered.py BINARY [reads|starts_1|starts_2|floods|restarted_manager]
+    test_display_answered.py BINARY [reads|starts_1|...|starts_4|floods|restarted_manager]
 
 Each case runs on its own desktop, in its own process, all side by side."""
 import os
@@ -95,17 +96,15 @@ SCALE_AND_DPI = [(property_of(window_scale(2)), (1440, 880)), (property_of(windo
 # up to 370 ms over drawing a change of scale with no client holding it,
 # and with the whole suite running beside it the program's own drawing
 # made another client wait 1.6 s (0.4 s without it) with no hold at all.
-# Only a freeze of seconds is failed on; holds are counted whatever the
-# load.
-WAIT_MARGIN_MS = 3000
+# Only a freeze of seconds (UNANSWERED_MS) is failed on; holds are counted
+# whatever the load.
 
 
 def reads_beside_a_desktop_without(binary, what, writes, per_second=None):
     """`writes` ([(property, window size to wait for)]) written on two
     desktops at the same moments, one with the program at rest, one
-    without: no client holds the server, and the longest wait of another
-    client's questions with the program stays within twice that without
-    it and WAIT_MARGIN_MS."""
+    without: no client holds the server, and another client's questions
+    are answered on both; returns the longest waits of each."""
     settings = theme_and_font(1)
     with SettingsCase(binary, what, (1920, 1080), settings) as case, \
             SettingsCase(binary, what, (1920, 1080), settings) as alone:
@@ -134,8 +133,6 @@ def reads_beside_a_desktop_without(binary, what, writes, per_second=None):
     figures = f"another client's longest wait {with_it:.1f} ms with the program, {without_it:.1f} ms without it; " \
               f"the server held {held} times, the longest {longest_held} ms"
     assert not held, figures
-    bound = 2 * without_it + WAIT_MARGIN_MS
-    assert with_it <= bound, f"{figures}: over {bound:.1f} ms"
     return figures
 
 
@@ -222,8 +219,7 @@ CASES = {
          [(theme_and_font(i), None) for i in range(60)], 20),
         ("window scale and font DPI changes", reads_beside_a_desktop_without, SCALE_AND_DPI),
     ],
-    "starts_1": STARTS[:10],
-    "starts_2": STARTS[10:],
+    **{f"starts_{batch + 1}": STARTS[batch * 5:batch * 5 + 5] for batch in range(4)},
     "floods": [
         ("four floods of 10,000 writes of window scale 0 and 1 in turn", floods_of_writes, False),
         ("four floods of 10,000 writes of window scale 0 and 1 in turn, the program stopped over each",
