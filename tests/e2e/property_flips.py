@@ -6,7 +6,7 @@ not answer.
 
     with PropertyFlips(desktop, [SCALE_0, SCALE_1], writes=800, every=0.01) as flips:
         ...
-        flips.wait_done(timeout)
+        harness.wait_until(flips.done, timeout, "the last write")
 
 The program (run through Debian's python3, X through ctypes) says "ready"
 once connected, then writes, and says "wrote" after its last write."""
