@@ -17,8 +17,8 @@ void WindowCentre::note(const WindowPlace& place, int scale) {
 }
 
 WindowPlace WindowCentre::place_around(int width, int height, int scale) {
-  const WindowPlace place{floor_div(floor_div(centre2_ - width * scale, 2), scale), floor_div(top_, scale), width,
-                          height};
+  exact_origin_ = PhysicalPosition{floor_div(centre2_ - width * scale, 2), top_};
+  const WindowPlace place{floor_div(exact_origin_.x, scale), floor_div(top_, scale), width, height};
   given_ = Given{place, scale};
   return place;
 }

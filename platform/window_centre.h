@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "platform/framework.h"
+
 namespace zarvel {
 
 // A window's place and size, in GTK's logical px at some window scale.
@@ -28,6 +30,10 @@ class WindowCentre {
   // around the centre noted, its top where the noted top was.
   WindowPlace place_around(int width, int height, int scale);
 
+  // Where the last place given by place_around() has its corner, in
+  // physical px: between two logical px where the scale's px cannot name it.
+  PhysicalPosition exact_origin() const { return exact_origin_; }
+
  private:
   struct Given {
     WindowPlace place;
@@ -36,6 +42,7 @@ class WindowCentre {
   int centre2_ = 0;  // physical px, doubled
   int top_ = 0;      // physical px
   std::optional<Given> given_;
+  PhysicalPosition exact_origin_;
 };
 
 }  // namespace zarvel

@@ -17,11 +17,14 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/gtk/exact_place.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_attribute.h"
 #include "platform/gtk/settings_gate.h"
 #include "platform/gtk/window_zoom_change.h"
+#include "platform/linux/x11_monitors.h"
+#include "platform/monitor_area.h"
 #include "platform/page_zoom.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <gdk/gdkx.h>
@@ -34,11 +37,19 @@ MonitorInfo describe_monitor(GdkMonitor* monitor) {
   GdkRectangle g;
   gdk_monitor_get_geometry(monitor, &g);
   int scale = gdk_monitor_get_scale_factor(monitor);
+  MonitorArea area{g.x * scale, g.y * scale, g.width * scale, g.height * scale};
+  GdkDisplay* display = gdk_monitor_get_display(monitor);
+  if (GDK_IS_X11_DISPLAY(display)) {
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    if (auto exact = area_in_device_px(monitor_areas(x, DefaultScreen(x)), {g.x, g.y, g.width, g.height}, scale)) {
+      area = *exact;
+    }
+  }
   MonitorInfo m;
   const char* model = gdk_monitor_get_model(monitor);
   m.name = model ? model : "";
-  m.position = {g.x * scale, g.y * scale};
-  m.size = {static_cast<uint32_t>(g.width * scale), static_cast<uint32_t>(g.height * scale)};
+  m.position = {area.x, area.y};
+  m.size = {static_cast<uint32_t>(area.width), static_cast<uint32_t>(area.height)};
   m.scale_factor = scale;
   m.primary = gdk_monitor_is_primary(monitor);
   return m;
@@ -221,17 +232,16 @@ class GtkMainWindow : public Window {
   Result<PhysicalPosition> outer_position() override {
     if (auto kept = kept_->get(&KeptGeometry::position)) return *kept;
     return app_->call([this]() -> Result<PhysicalPosition> {
-      int scale = gtk_widget_get_scale_factor(win_);
-      GdkWindow* gw = gtk_widget_get_window(win_);
-      int x = 0, y = 0;
-      if (gw && gtk_widget_get_visible(win_)) {
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(gw, &frame);
-        x = frame.x, y = frame.y;
+      std::optional<PhysicalPosition> exact;
+      if (gtk_widget_get_visible(win_)) exact = exact_frame_origin(win_);
+      PhysicalPosition position;
+      if (exact) {
+        position = *exact;
       } else {
+        int scale = gtk_widget_get_scale_factor(win_), x = 0, y = 0;
         gtk_window_get_position(GTK_WINDOW(win_), &x, &y);
+        position = PhysicalPosition{x * scale, y * scale};
       }
-      PhysicalPosition position{x * scale, y * scale};
       kept_->put(&KeptGeometry::position, position);
       return position;
     });
@@ -255,6 +265,7 @@ class GtkMainWindow : public Window {
       int scale = gtk_widget_get_scale_factor(win_);
       gtk_window_move(GTK_WINDOW(win_), static_cast<int>(std::floor(double(p.x) / scale)),
                       static_cast<int>(std::floor(double(p.y) / scale)));
+      move_between_logical_px_after_gtk(win_, p);
       return Status::Ok();
     });
   }

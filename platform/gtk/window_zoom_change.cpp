@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/gtk/exact_place.h"
 #include "platform/gtk/loop_later.h"
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_change.h"
@@ -304,6 +305,7 @@ void WindowZoomChange::request(const WindowPlace& place) {
   hints.min_height = hints.max_height = place.height;
   gdk_window_set_geometry_hints(gw, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   gdk_window_move_resize(gw, place.x, place.y, place.width, place.height);
+  move_between_logical_px(toplevel_, centre_.exact_origin());
 }
 
 void WindowZoomChange::on_realized(GtkWidget* toplevel, gpointer data) {

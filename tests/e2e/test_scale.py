@@ -3,8 +3,9 @@ resolution (Xft.dpi 120 for 125 %, 144 for 150 %), and the web view zooms
 the page by it: the pill must come out at dpi/96 times its size at 96 dpi,
 centred, with its input area on what is drawn, and the panel opened by
 hovering drawn whole inside the window; GDK_SCALE=2 with GDK_DPI_SCALE=0.5
-draws it at its 96-dpi size in physical px. (test_font_dpi_change.py: a
-resolution announced while the program runs.)
+draws it at its 96-dpi size in physical px, and GDK_SCALE=3 on a screen
+2560 px wide three times that, centred to the px. (test_font_dpi_change.py:
+a resolution announced while the program runs.)
 
 With ZARVEL_E2E_SHOTS set to a folder, the resting pill and the open panel
 of each case are saved there."""
@@ -233,6 +234,8 @@ def check_start(desktop, island, what, scale, reference_height):
     assert (ww, wh) == (round(720 * scale), round(440 * scale)), f"{what}: the window is {ww}x{wh}"
     assert wx >= 0 and wy >= 0 and wx + ww <= island.desktop.width and wy + wh <= island.desktop.height, \
         f"{what}: the window {(wx, wy, ww, wh)} leaves the {island.desktop.width}x{island.desktop.height} screen"
+    # To the px, at a window scale that GDK's logical px cannot place there.
+    assert wx == (island.desktop.width - ww) // 2, f"{what}: the window at x {wx} is not centred on the screen"
     pill = island.check_pill(what, scale, reference_height)
     shot(desktop, what, "resting")
     island.check_panel(what, scale, pill)
@@ -248,9 +251,10 @@ def start(desktop, session, extra_env=None):
     return run
 
 
-def started_at(binary, what, dpi, env, scale):
-    """A fresh start at `dpi` with `env`, checked; the resting pill's box."""
-    with harness.Desktop(font_dpi=dpi) as desktop:
+def started_at(binary, what, dpi, env, scale, screen=(1280, 800)):
+    """A fresh start at `dpi` with `env` on a `screen` (w, h), checked; the
+    resting pill's box."""
+    with harness.Desktop(*screen, font_dpi=dpi) as desktop:
         session = harness.Session(binary, desktop)
         run = start(desktop, session, env)
         try:
@@ -269,9 +273,12 @@ def test_the_island_is_drawn_at_the_desktops_scale(binary):
         ("120 dpi", 120, {}, 1.25),
         ("144 dpi", 144, {}, 1.5),
         ("GDK_SCALE=2 with GDK_DPI_SCALE=0.5", 96, {"GDK_SCALE": "2", "GDK_DPI_SCALE": "0.5"}, 1.0),
+        # 2560 px wide: the window's 200 px on either side are no whole
+        # number of logical px.
+        ("GDK_SCALE=3 on a 2560x1600 screen", 96, {"GDK_SCALE": "3"}, 3.0, (2560, 1600)),
     ]
     pills = harness.side_by_side({case[0]: functools.partial(started_at, binary, *case) for case in cases})
-    check_heights([(what, pills[what], scale) for what, _, _, scale in cases])
+    check_heights([(what, pills[what], scale) for what, _, _, scale, *_ in cases])
 
 
 if __name__ == "__main__":
