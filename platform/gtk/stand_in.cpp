@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/gtk/widget_picture.h"
 #include "platform/screen_mark.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xatom.h>
@@ -72,27 +73,10 @@ bool is_viewable(Display* display, ::Window window) {
   return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-// A pixel of a picture: where, and its colour (cairo's ARGB).
-struct PicturePixel {
-  int x, y;
-  uint32_t argb;
-};
-
 // The first pixel of `picture` that is fully opaque: there the screen shows
 // the picture's colour exactly, whatever lies under it. None in a picture
 // with no such pixel.
-std::optional<PicturePixel> opaque_pixel(cairo_surface_t* picture) {
-  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
-  const int stride = cairo_image_surface_get_stride(picture);
-  const unsigned char* data = cairo_image_surface_get_data(picture);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-    for (int x = 0; x < width; ++x) {
-      if ((row[x] >> 24) == 0xff) return PicturePixel{x, y, row[x]};
-    }
-  }
-  return std::nullopt;
-}
+std::optional<PicturePixel> opaque_pixel(cairo_surface_t* picture) { return first_pixel_with_alpha(picture, 0xff); }
 
 // Where each channel lies in the pixels the root window is read in.
 ChannelMasks screen_masks(GdkScreen* screen) {
