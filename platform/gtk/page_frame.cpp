@@ -1,5 +1,7 @@
 #include "platform/gtk/page_frame.h"
 
+#include "platform/gtk/kept_object.h"
+#include "platform/gtk/loop_later.h"
 #include "platform/gtk/widget_picture.h"
 
 namespace zarvel {
@@ -11,6 +13,7 @@ struct PageFrame {
   int height;
   FrameFilter* filter;    // null when none is set
   cairo_surface_t* held;  // null when none is held
+  bool child_shorter;     // the next allocation gives the child a px less
 };
 
 struct PageFrameClass {
@@ -40,7 +43,16 @@ void preferred_height_for_width(GtkWidget* widget, int, int* minimum, int* natur
 void size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
   gtk_widget_set_allocation(widget, allocation);
   GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
-  if (child && gtk_widget_get_visible(child)) gtk_widget_size_allocate(child, allocation);
+  if (!child || !gtk_widget_get_visible(child)) return;
+  PageFrame* frame = as_frame(widget);
+  GtkAllocation given = *allocation;
+  if (frame->child_shorter && given.height > 1) {
+    frame->child_shorter = false;
+    given.height -= 1;
+    // Its own size again once this allocation is done.
+    run_on_loop_later(0, [kept = kept_object(widget)] { gtk_widget_queue_resize(kept.get()); });
+  }
+  gtk_widget_size_allocate(child, &given);
 }
 
 gboolean draw(GtkWidget* widget, cairo_t* cr) {
@@ -99,6 +111,7 @@ void page_frame_init(PageFrame* frame) {
   frame->width = frame->height = 1;
   frame->filter = nullptr;
   frame->held = nullptr;
+  frame->child_shorter = false;
 }
 
 }  // namespace
@@ -118,6 +131,11 @@ void page_frame_filter(GtkWidget* widget, FrameFilter filter) {
   delete frame->filter;
   frame->filter = filter ? new FrameFilter(std::move(filter)) : nullptr;
   gtk_widget_queue_draw(widget);
+}
+
+void page_frame_resize_child_anew(GtkWidget* widget) {
+  as_frame(widget)->child_shorter = true;
+  gtk_widget_queue_resize(widget);
 }
 
 void page_frame_hold(GtkWidget* widget, cairo_surface_t* picture) {

@@ -34,4 +34,9 @@ void page_frame_filter(GtkWidget* frame, FrameFilter filter);
 // it; the frame keeps its own reference meanwhile.
 void page_frame_hold(GtkWidget* frame, cairo_surface_t* picture);
 
+// The child gets a size a px shorter for one allocation, then its own again:
+// a web view then has its web process draw into new buffers
+// (page_recovery.cpp).
+void page_frame_resize_child_anew(GtkWidget* frame);
+
 }  // namespace zarvel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/gtk/widget_picture.h"
 #include "platform/screen_mark.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xatom.h>
@@ -72,27 +73,10 @@ bool is_viewable(Display* display, ::Window window) {
   return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-// A pixel of a picture: where, and its colour (cairo's ARGB).
-struct PicturePixel {
-  int x, y;
-  uint32_t argb;
-};
-
 // The first pixel of `picture` that is fully opaque: there the screen shows
 // the picture's colour exactly, whatever lies under it. None in a picture
 // with no such pixel.
-std::optional<PicturePixel> opaque_pixel(cairo_surface_t* picture) {
-  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
-  const int stride = cairo_image_surface_get_stride(picture);
-  const unsigned char* data = cairo_image_surface_get_data(picture);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-    for (int x = 0; x < width; ++x) {
-      if ((row[x] >> 24) == 0xff) return PicturePixel{x, y, row[x]};
-    }
-  }
-  return std::nullopt;
-}
+std::optional<PicturePixel> opaque_pixel(cairo_surface_t* picture) { return first_pixel_with_alpha(picture, 0xff); }
 
 // Where each channel lies in the pixels the root window is read in.
 ChannelMasks screen_masks(GdkScreen* screen) {
@@ -218,34 +202,37 @@ void StandIn::cover() {
     XFreePixmap(display, whole_);
     whole_ = 0;
   }
-  set_opacity(false);
+  GdkDisplay* gdk = gdk_window_get_display(gw);
+  gdk_x11_display_error_trap_push(gdk);
+  set_opacity(false, frame_of_window());
   XClearWindow(display, window_);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
   XFlush(display);
 }
 
-// The window's opacity for the compositor, on the window and its frame; the
-// frame looked up before any of it is asked for, as a reply would send the
-// requests before it on their own.
-void StandIn::set_opacity(bool shown) {
+// The window's opacity for the compositor, on the window and on `frame`
+// (its ancestor among the root's children) where that is another.
+void StandIn::set_opacity(bool shown, unsigned long frame) {
   GdkWindow* gw = gtk_widget_get_window(toplevel_);
   Display* display = GDK_WINDOW_XDISPLAY(gw);
-  GdkDisplay* gdk = gdk_window_get_display(gw);
-  const ::Window window = GDK_WINDOW_XID(gw);
-  gdk_x11_display_error_trap_push(gdk);
-  const ::Window frame = top_level(display, window);
   // GDK's own, made invisible by the compositor's opacity rather than by a
   // transparent frame drawn some time later (the window's visual has an alpha).
   gdk_window_set_opacity(gw, shown ? 1 : 0);
-  if (frame && frame != window) {
-    if (shown) {
-      XDeleteProperty(display, frame, opacity_atom_);
-    } else {
-      const unsigned long none = 0;
-      XChangeProperty(display, frame, opacity_atom_, XA_CARDINAL, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&none), 1);
-    }
+  if (!frame || frame == GDK_WINDOW_XID(gw)) return;
+  if (shown) {
+    XDeleteProperty(display, frame, opacity_atom_);
+  } else {
+    const unsigned long none = 0;
+    XChangeProperty(display, frame, opacity_atom_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&none), 1);
   }
-  gdk_x11_display_error_trap_pop_ignored(gdk);
+}
+
+// The frame is looked up before any request is made: a reply would send
+// the requests before it on their own.
+unsigned long StandIn::frame_of_window() {
+  GdkWindow* gw = gtk_widget_get_window(toplevel_);
+  return top_level(GDK_WINDOW_XDISPLAY(gw), GDK_WINDOW_XID(gw));
 }
 
 void StandIn::take_down() {
@@ -258,8 +245,23 @@ void StandIn::take_down() {
   }
   if (!shown_) return;
   shown_ = covering_ = false;
-  set_opacity(true);
+  GdkDisplay* gdk = gdk_window_get_display(gw);
+  gdk_x11_display_error_trap_push(gdk);
+  const ::Window frame = frame_of_window();
+  // The picture goes just under the window before the window is made
+  // visible: a busy X server hands the requests on in parts, and a frame
+  // the compositor draws between two of them then shows the picture alone
+  // or the window over it (the new pill over the old, which it covers as
+  // it grows), never the old picture over the new pill.
+  if (frame) {
+    XWindowChanges under{};
+    under.sibling = frame;
+    under.stack_mode = Below;
+    XConfigureWindow(display, window_, CWSibling | CWStackMode, &under);
+  }
+  set_opacity(true, frame);
   XUnmapWindow(display, window_);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
   // Its picture is let go of until the next change.
   XSetWindowBackground(display, window_, 0);
   XFlush(display);

@@ -6,14 +6,17 @@
 // shows of a window just grown. The picture is a window of its own, above
 // every other, through which input passes.
 //
-// The compositor never draws the picture and the window together: where
-// either is translucent (the open panel's shadow) both would be drawn, and
-// a larger window shown again around the picture would show the old pill
-// over the new. The picture goes up with its opaque pixels only, which the
-// window shows alike, and swaps with the window in one batch of requests:
-// the window's opacity, on the window and on the frame where the compositor
-// reads it (a window manager passes it on only some time later), and the
-// picture's whole or its going.
+// The compositor never draws the picture over the window it changed:
+// where either is translucent (the open panel's shadow) both would be
+// drawn, and a larger window shown again under the picture would show the
+// old pill over the new. The picture goes up with its opaque pixels only,
+// which the window shows alike, and swaps with the window in one batch of
+// requests: the window's opacity, on the window and on the frame where the
+// compositor reads it (a window manager passes it on only some time
+// later), and the picture's whole or its going. A busy X server hands a
+// batch on in parts, so the picture goes under the window before the
+// window shows again: a frame drawn in between shows the picture, or the
+// window over it.
 //
 // Internal to platform/gtk/; loop thread only.
 #pragma once
@@ -52,7 +55,8 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
   // Makes the window invisible behind its whole picture.
   void cover();
 
-  // Makes the window visible and takes the picture down.
+  // Makes the window visible and takes the picture down, by way of the
+  // picture just under the window.
   void take_down();
 
   StandIn(const StandIn&) = delete;
@@ -60,7 +64,8 @@ class StandIn : public std::enable_shared_from_this<StandIn> {
 
  private:
   StandIn(GtkWidget* toplevel, unsigned long window, unsigned long colormap, unsigned long opacity_atom);
-  void set_opacity(bool shown);
+  unsigned long frame_of_window();
+  void set_opacity(bool shown, unsigned long frame);
 
   // The pixel that tells the picture from the window on the screen.
   struct Mark {

@@ -28,11 +28,6 @@ unsigned ms_rounded_up(Clock::Duration d) {
 constexpr unsigned kCoverCheckMs = 4;
 constexpr unsigned kCoverLimitMs = 400;
 
-// How long a window covered for a new window scale waits for GTK to hear
-// of it once it is applied: a scale that changed nothing here brings no
-// change at all.
-constexpr unsigned kNothingFollowsMs = 250;
-
 // How long a window put back in its place waits to get there before it is
 // shown where it is: a window manager may keep it elsewhere.
 constexpr unsigned kPutBackLimitMs = 250;
@@ -80,12 +75,7 @@ void WindowZoomChange::begin(int width, int height) {
     return;
   }
   begin_page_zoom_change(view_);
-  if (step_ == Step::kIdle && on_screen()) {
-    start();
-  } else if (step_ == Step::kIdle) {
-    note_centre();
-    step_ = Step::kCovered;
-  }
+  if (step_ == Step::kIdle) start();
   target_ = centred(width, height);
   // A change during a change takes its own place and size from where the
   // window stands behind the picture.
@@ -103,15 +93,6 @@ void WindowZoomChange::begin(int width, int height) {
 }
 
 void WindowZoomChange::cover_then(std::function<void()> next) {
-  if (step_ >= Step::kCovered) {
-    next();
-    return;
-  }
-  if (!on_screen() || !stand_in_) {
-    covered_next_ = std::move(next);
-    run_covered_next(true);
-    return;
-  }
   if (covered_next_) {
     covered_next_ = [first = std::move(covered_next_), then = std::move(next)] {
       first();
@@ -120,21 +101,23 @@ void WindowZoomChange::cover_then(std::function<void()> next) {
   } else {
     covered_next_ = std::move(next);
   }
-  // A change under way covers the window with steps of its own, which a
-  // new number would cancel: its marks with them.
-  if (step_ != Step::kIdle) return;
-  start();
-  const unsigned change = ++change_;
-  watch_frames(change);
-  arm_limit(change);
-  later(0, change, &WindowZoomChange::cover);
+  // The picture is on its way: cover() calls it. A change under way covers
+  // the window with steps of its own, which a new number would cancel, its
+  // marks with them.
+  if (step_ == Step::kPicture) return;
+  if (step_ == Step::kIdle && on_screen() && stand_in_) {
+    start();
+    const unsigned change = ++change_;
+    watch_frames(change);
+    arm_limit(change);
+    later(0, change, &WindowZoomChange::cover);
+    return;
+  }
+  // Covered already, or nobody sees the window.
+  apply_covered_next();
 }
 
 void WindowZoomChange::note_centre() {
-  if (centre_held_) {
-    centre_held_ = 0;
-    return;
-  }
   WindowPlace place;
   gtk_window_get_position(GTK_WINDOW(toplevel_), &place.x, &place.y);
   gtk_window_get_size(GTK_WINDOW(toplevel_), &place.width, &place.height);
@@ -145,58 +128,32 @@ WindowPlace WindowZoomChange::centred(int width, int height) {
   return centre_.place_around(width, height, gtk_widget_get_scale_factor(toplevel_));
 }
 
-// Runs what cover_then() waited for, which applies a new window scale; with
-// `hold_centre`, once the window's centre is noted and held for the change
-// that follows: GDK rescales the window around its old corner before that
-// change can note it. The window covered, its change waits for the new
-// scale to begin one (end_unless_begun).
-void WindowZoomChange::run_covered_next(bool hold_centre) {
+// Runs what cover_then() waited for, which applies a new window scale.
+// GDK rescales the window around its old corner and, before it returns,
+// tells the screen's monitors changed: the change to the window's new size
+// begins then (begin()), around the centre noted before. A scale that
+// changed nothing begins none, and the window shows again.
+void WindowZoomChange::apply_covered_next() {
   if (!covered_next_) return;
   std::function<void()> next = std::exchange(covered_next_, nullptr);
-  scale_before_ = gtk_widget_get_scale_factor(toplevel_);
-  if (hold_centre) {
-    note_centre();
-    const unsigned held = ++centres_held_;
-    centre_held_ = held;
-    next();
-    release_centre_unless_followed(held, now() + kChangeLimit);
-  } else {
-    next();
-  }
+  if (step_ == Step::kIdle) note_centre();
+  applying_scale_ = true;
+  next();
+  applying_scale_ = false;
+  if (step_ != Step::kIdle && !target_) end(change_);
 }
-
-// A scale that changes nothing here is followed by no change; a later one
-// holds the centre for its own. One that GDK carried out is held for until
-// the change's limit.
-void WindowZoomChange::release_centre_unless_followed(unsigned held, Clock::TimePoint deadline) {
-  run_on_loop_later(kNothingFollowsMs, [self = weak_from_this(), held, deadline] {
-    auto change = self.lock();
-    if (!change || change->centre_held_ != held) return;
-    if (change->change_follows() && now() < deadline) {
-      change->release_centre_unless_followed(held, deadline);
-    } else {
-      change->centre_held_ = 0;
-    }
-  });
-}
-
-// GDK takes a new window scale at once, and GTK hears of it (and a change
-// begins) only once the window's new size is confirmed, which a busy
-// machine puts off past any wait for it: a scale other than the one before
-// it was applied is a change still to come.
-bool WindowZoomChange::change_follows() const { return gtk_widget_get_scale_factor(toplevel_) != scale_before_; }
 
 // The picture goes up over the window, which shows it too (the web view
 // may draw the page at its new zoom any time now) until the screen shows
-// the picture; only then is the window made invisible and moved. Without a
-// picture to show, the window is made invisible at once.
+// the picture; only then is the window made invisible and moved. A window
+// nobody sees, or one without a picture to show, counts as covered at once.
 void WindowZoomChange::start() {
-  note_centre();
-  take_tooltip_down();
-  if (!stand_in_) {
+  if (!applying_scale_) note_centre();
+  if (!on_screen() || !stand_in_) {
     step_ = Step::kCovered;
     return;
   }
+  take_tooltip_down();
   cairo_surface_t* picture = widget_picture(GTK_WIDGET(view_));
   stand_in_->show(picture);
   page_frame_hold(frame_, picture);
@@ -238,9 +195,7 @@ void WindowZoomChange::cover(unsigned change) {
   step_ = Step::kCovered;
   stand_in_->cover();
   page_frame_hold(frame_, nullptr);
-  if (!covered_next_) return;
-  run_covered_next(false);
-  later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
+  apply_covered_next();
 }
 
 // As the frame draws the view during a change. The first frame drawn empty
@@ -338,9 +293,7 @@ void WindowZoomChange::go_on_unseen() {
   page_frame_hold(frame_, nullptr);
   if (step_ == Step::kPicture) step_ = Step::kCovered;
   move(change_);
-  if (!covered_next_) return;
-  run_covered_next(true);
-  later(kNothingFollowsMs, change_, &WindowZoomChange::end_unless_begun);
+  apply_covered_next();
 }
 
 // A page loaded anew during the change (its web process ended, say) draws
@@ -382,16 +335,6 @@ void WindowZoomChange::end_at_limit(unsigned change) {
   if (cut_short_) cut_short_();
 }
 
-// Within the change's limit, which cover_then() armed.
-void WindowZoomChange::end_unless_begun(unsigned change) {
-  if (target_ || change != change_ || step_ == Step::kIdle) return;
-  if (change_follows()) {
-    later(kNothingFollowsMs, change, &WindowZoomChange::end_unless_begun);
-    return;
-  }
-  end(change);
-}
-
 // The window shows again where the change put it: the one request for
 // its place and size is the only one the change makes, and a request for
 // another place that came after (GTK's own, say) must not leave the new
@@ -427,7 +370,7 @@ void WindowZoomChange::finish() {
   if (tooltip_taken_down_) gtk_widget_set_has_tooltip(GTK_WIDGET(view_), TRUE);
   tooltip_taken_down_ = false;
   // A scale waiting for the cover is applied whatever became of it.
-  run_covered_next(true);
+  apply_covered_next();
 }
 
 }  // namespace zarvel

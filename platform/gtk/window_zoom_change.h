@@ -80,9 +80,7 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   };
   bool on_screen() const;
   void note_centre();
-  void run_covered_next(bool hold_centre);
-  void release_centre_unless_followed(unsigned held, Clock::TimePoint deadline);
-  bool change_follows() const;
+  void apply_covered_next();
   void mark_frames(unsigned change);
   void start();
   void watch_frames(unsigned change);
@@ -94,7 +92,6 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   void arm_limit(unsigned change);
   void end_at_limit(unsigned change);
   void go_on_unseen();
-  void end_unless_begun(unsigned change);
   void keep_place();
   bool in_place() const;
   void put_back(unsigned change);
@@ -128,12 +125,10 @@ class WindowZoomChange : public std::enable_shared_from_this<WindowZoomChange> {
   gint64 cover_deadline_ = 0;    // the window is made invisible then, the picture shown or not
   ChangeLimit limit_;
   // The window's centre on the screen when the change began, kept across a
-  // new scale; held for the change that follows a scale applied.
+  // new scale.
   WindowCentre centre_;
-  unsigned centres_held_ = 0;  // counts the scales applied with the centre held
-  unsigned centre_held_ = 0;   // for the one with this number; 0: none
-  int scale_before_ = 0;       // the window's scale as the last one was applied
   std::function<void()> covered_next_;  // what cover_then() waits to call
+  bool applying_scale_ = false;         // while it runs: the centre is noted
   bool tooltip_taken_down_ = false;     // the view's, given back as the change ends
 };
 
