@@ -32,30 +32,36 @@ void move_pending(gpointer data, GClosure*) {
 
 }  // namespace
 
-std::optional<PhysicalPosition> exact_frame_origin(GtkWidget* toplevel) {
+unsigned long window_on_root(GtkWidget* toplevel) {
   GdkWindow* gw = gtk_widget_get_window(toplevel);
-  if (!gw || !GDK_IS_X11_WINDOW(gw)) return std::nullopt;
+  if (!gw || !GDK_IS_X11_WINDOW(gw)) return 0;
   Display* display = GDK_WINDOW_XDISPLAY(gw);
-  GdkDisplay* gdk = gdk_window_get_display(gw);
-  gdk_x11_display_error_trap_push(gdk);
   ::Window window = GDK_WINDOW_XID(gw);
-  std::optional<PhysicalPosition> origin;
-  // The window's ancestor among the root's children is what sits on the
-  // screen; its place is relative to the root.
   for (int depth = 0; depth < 16; ++depth) {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) break;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
     if (children) XFree(children);
-    if (parent == 0 || parent == root) {
-      int x = 0, y = 0;
-      unsigned int width = 0, height = 0, border = 0, depth_bits = 0;
-      if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth_bits)) {
-        origin = PhysicalPosition{x, y};
-      }
-      break;
-    }
+    if (parent == 0 || parent == root) return window;
     window = parent;
+  }
+  return 0;
+}
+
+std::optional<PhysicalPosition> exact_frame_origin(GtkWidget* toplevel) {
+  GdkWindow* gw = gtk_widget_get_window(toplevel);
+  if (!gw || !GDK_IS_X11_WINDOW(gw)) return std::nullopt;
+  GdkDisplay* gdk = gdk_window_get_display(gw);
+  gdk_x11_display_error_trap_push(gdk);
+  std::optional<PhysicalPosition> origin;
+  // Its place is relative to the root, its parent.
+  if (const ::Window on_root = window_on_root(toplevel)) {
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(GDK_WINDOW_XDISPLAY(gw), on_root, &root, &x, &y, &width, &height, &border, &depth)) {
+      origin = PhysicalPosition{x, y};
+    }
   }
   gdk_x11_display_error_trap_pop_ignored(gdk);
   return origin;

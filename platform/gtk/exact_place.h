@@ -17,6 +17,11 @@
 
 namespace zarvel {
 
+// The window's ancestor among the root's children: its window manager's
+// frame, or itself where nothing frames it. 0 when it is not realized or
+// is gone. X errors are the caller's to trap.
+unsigned long window_on_root(GtkWidget* toplevel);
+
 // Where the window's frame (its window manager's, or the window itself
 // where nothing frames it) is on the screen, in physical px; nothing while
 // the window is not realized or is gone.

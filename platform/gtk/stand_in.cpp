@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/gtk/exact_place.h"
 #include "platform/gtk/widget_picture.h"
 #include "platform/screen_mark.h"
 // Last, and its macros undone: Xlib defines `Status` and friends.
@@ -32,20 +33,6 @@ Pixmap pixmap_of(Display* display, ::Window root, Visual* visual, cairo_surface_
   cairo_surface_destroy(target);
   cairo_surface_set_device_scale(picture, scale_x, scale_y);
   return pixmap;
-}
-
-// The window's ancestor among the root's children: its window manager's
-// frame, or itself where nothing frames it. 0 when it is gone.
-::Window top_level(Display* display, ::Window window) {
-  for (int depth = 0; depth < 16; ++depth) {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-    if (children) XFree(children);
-    if (parent == 0 || parent == root) return window;
-    window = parent;
-  }
-  return 0;
 }
 
 // `picture` with every pixel that is not fully opaque cleared: over the
@@ -231,8 +218,7 @@ void StandIn::set_opacity(bool shown, unsigned long frame) {
 // The frame is looked up before any request is made: a reply would send
 // the requests before it on their own.
 unsigned long StandIn::frame_of_window() {
-  GdkWindow* gw = gtk_widget_get_window(toplevel_);
-  return top_level(GDK_WINDOW_XDISPLAY(gw), GDK_WINDOW_XID(gw));
+  return window_on_root(toplevel_);
 }
 
 void StandIn::take_down() {
