@@ -11,6 +11,7 @@
 #include "config/application_config.h"
 #include "core/command_args.h"
 #include "core/exit.h"
+#include "core/over_full_screen.h"
 #include "core/state.h"
 #include "core/win.h"
 #include "desk/apps.h"
@@ -88,6 +89,7 @@ void wake_hotkey_thread(const PlatformServices& env, const AppHandlePtr&, bool o
 
 void keep_window_on_top(const PlatformServices& env, const AppHandlePtr& app, bool on) {
   if (auto window = main_window(app)) (void)window->set_always_on_top(on);
+  follow_always_on_top(app);
   if (on) reassert_topmost(*env.desktop, app);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/command_args.h"
 #include "core/event_cache.h"
+#include "core/over_full_screen.h"
 #include "core/state.h"
 #include "core/win.h"
 #include "platform/json.h"
@@ -19,9 +20,12 @@ HitRect read_hit_rect() {
   return HIT_RECT.rect;
 }
 
-void forget_hit_rect() {
-  std::lock_guard<std::mutex> lock(HIT_RECT.mu);
-  HIT_RECT.rect = HitRect{};
+void forget_hit_rect(const AppHandlePtr& app) {
+  {
+    std::lock_guard<std::mutex> lock(HIT_RECT.mu);
+    HIT_RECT.rect = HitRect{};
+  }
+  note_island_shown(app, false);
 }
 
 void set_hit_rect(const PlatformServices& env, const Invoke& invoke) {
@@ -43,6 +47,8 @@ void set_hit_rect(const PlatformServices& env, const Invoke& invoke) {
     std::lock_guard<std::mutex> lock(HIT_RECT.mu);
     HIT_RECT.rect = r;
   }
+  // The hidden and the paused island report no area.
+  note_island_shown(invoke.app(), r.w > 1 && r.h > 1);
   invoke.resolve(Json(nullptr));
 }
 

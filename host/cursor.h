@@ -49,7 +49,7 @@ HitRect read_hit_rect();
 
 // Forgets the page's report: with no island to hit, the poller makes the
 // whole window click-through until the page reports again.
-void forget_hit_rect();
+void forget_hit_rect(const AppHandlePtr& app);
 
 // The command: stores the page's report; replies null.
 void set_hit_rect(const PlatformServices& env, const Invoke& invoke);

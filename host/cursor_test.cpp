@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/event_cache.h"
+#include "core/over_full_screen.h"
 #include "core/state.h"
 #include "platform/fake/fake_framework.h"
 #include "platform/fake/fake_pointer_input.h"
@@ -397,6 +398,24 @@ TEST(SetHitRectTest, stores_the_report_with_reach_and_peek_clamped) {
   set_hit_rect(PlatformServices{}, bad.invoke);
   EXPECT_NE(bad.resolver->error_text().find("`w`"), std::string::npos);
   EXPECT_EQ(read_hit_rect(), cases[2].want);  // nothing stored
+}
+
+TEST(SetHitRectTest, an_island_shown_over_full_screen_is_lifted_and_goes_back_as_it_hides_or_its_page_ends) {
+  forget_over_full_screen_for_testing();
+  ALWAYS_ON_TOP = true;
+  auto app = std::make_shared<FakeApp>();
+  note_front_window(app, FrontWindow::kFullScreen);
+  // The pill, the hidden island, the tuck strip.
+  for (const Json& rect : {Json{{"x", 254}, {"y", 0}, {"w", 212}, {"h", 32}},
+                           Json{{"x", 0}, {"y", 0}, {"w", 0}, {"h", 0}},
+                           Json{{"x", 210}, {"y", 0}, {"w", 300}, {"h", 7}}}) {
+    set_hit_rect(PlatformServices{}, make_fake_invoke("set_hit_rect", rect, app).invoke);
+  }
+  forget_hit_rect(app);
+  EXPECT_EQ(app->window->calls_snapshot(),
+            (std::vector<std::string>{"set_over_full_screen(true)", "set_over_full_screen(false)",
+                                      "set_over_full_screen(true)", "set_over_full_screen(false)"}));
+  forget_over_full_screen_for_testing();
 }
 
 }  // namespace

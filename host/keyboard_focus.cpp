@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/command_args.h"
+#include "core/over_full_screen.h"
 #include "core/win.h"
 #include "platform/json.h"
 
@@ -22,7 +23,9 @@ void keyboard_focus(const PlatformServices& env, const Invoke& invoke) {
   if (!window) return invoke.reject("the window \"main\" does not exist");
   auto own = window->native_handle();
   std::optional<NativeWindowId> front = env.desktop->foreground_window();
-  const bool island_in_front = own.ok() && front == own.value();
+  // Over a full-screen window the island holds the keys with no window
+  // manager's word for it, and most then name no window active.
+  const bool island_in_front = (own.ok() && front == own.value()) || (!front && island_over_full_screen());
   if (take.value()) {
     // A second take while the island has the focus keeps the first window.
     if (!island_in_front) FOCUS_RETURN = front;

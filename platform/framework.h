@@ -93,6 +93,15 @@ class Window {
   // for whoever watches it.
   virtual Status set_input_island(std::optional<PageRect> rect) = 0;
   virtual Status set_always_on_top(bool on) = 0;
+  // true: takes the window out of the window manager's stacking, above
+  // every other window, a focused full-screen one included (window managers
+  // that follow EWMH keep such a window above every window kept above); a
+  // click on it then moves the focus nowhere, and set_focus hands it the
+  // keys itself. false: gives it back to the window manager, kept above as
+  // before. The change may end after the call returns (the window manager
+  // lets the window go first); asking for the state the window is in, or on
+  // its way to, asks nothing.
+  virtual Status set_over_full_screen(bool over) = 0;
   virtual Result<PhysicalPosition> outer_position() = 0;
   virtual Result<PhysicalSize> outer_size() = 0;
   virtual Status set_outer_position(PhysicalPosition position) = 0;

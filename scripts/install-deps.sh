@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr hsetroot xdotool xclip x11-utils xauth dbus-x11
   openbox wmctrl x11-xserver-utils xsettingsd
+  xfwm4 metacity picom
   libpulse-dev pulseaudio pulseaudio-utils
   imagemagick openssl
   zlib1g-dev libdeflate-dev libfontconfig-dev

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   io.capability = env.capability_use;
   io.place_at_top_center = [] {};
   io.reassert_topmost = [] {};
+  io.note_front_window = [](FrontWindow) {};
   SamplerState state = start_sys_sampler(*env.meters);
   ALWAYS_ON_TOP = false;
 

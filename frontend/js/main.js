@@ -44,7 +44,9 @@ import "./step-clock.js";
 import { sendAppHotkeys, sendAlwaysOnTop, sendClipImages, onSwitchSetting } from "./host-switches.js";
 import { openMenu, closeMenu, onHoverForMenu, wireMenu } from "./menu.js";
 import { greetOnce, showGreeting } from "./greeting.js";
-import { onTray, onHotkey, onPanelClosed, onKey, onDblAction, onScrollVolume, onSetIdleWidget } from "./shortcuts.js";
+import {
+  onTray, onHotkey, onPanelClosed, onKey, onPress, onDblAction, onScrollVolume, onSetIdleWidget,
+} from "./shortcuts.js";
 import { onMedia, onMediaArt } from "./reactions/media.js";
 import { onVolume, onBrightness, onCapslock } from "./reactions/osd.js";
 import { onEnv, onSys } from "./reactions/system.js";
@@ -86,6 +88,7 @@ function start() {
   for (const [name, react] of BUS_EVENTS) bus.on(name, react);
   wireMenu();
   document.addEventListener("keydown", onKey);
+  document.addEventListener("pointerdown", onPress, true);
 
   initIsland();
   initIdle();

@@ -3,7 +3,9 @@
 // "tray" and "hotkey" and the bus's "dbl-action", "scroll-volume",
 // "set-idle-widget" and "collapsed" (wired at start-up). The panel opened from
 // the keyboard takes the keyboard focus (host command keyboard_focus) and
-// gives it back when it closes.
+// gives it back when it closes; so does a press into a text field that left
+// the window without the keys (over a full-screen window the island is out of
+// the window manager's hands, and no click gives it them).
 
 import { send } from "./bridge.js";
 import { state, setSetting } from "./store.js";
@@ -42,6 +44,21 @@ export function onHotkey(key) {
   const cur = currentActivity();
   if (cur && cur.sticky) dismissActivity();
   openSticky();
+  keysTaken = true;
+  send("keyboard_focus", { take: true });
+}
+
+// Input types that take typed text.
+const TEXT_INPUTS = new Set(["text", "search", "number", "email", "url", "tel", "password"]);
+
+function takesText(el) {
+  if (!el || el.nodeType !== 1) return false;
+  if (el.isContentEditable || el.tagName === "TEXTAREA") return true;
+  return el.tagName === "INPUT" && TEXT_INPUTS.has(el.type);
+}
+
+export function onPress(e) {
+  if (keysTaken || document.hasFocus() || !takesText(e.target)) return;
   keysTaken = true;
   send("keyboard_focus", { take: true });
 }

@@ -69,6 +69,13 @@ Status FakeWindow::set_always_on_top(bool on) {
   return s;
 }
 
+Status FakeWindow::set_over_full_screen(bool over) {
+  std::lock_guard<std::mutex> lock(mu);
+  Status s = record(std::string("set_over_full_screen(") + (over ? "true" : "false") + ")", "set_over_full_screen");
+  if (s.ok()) over_full_screen = over;
+  return s;
+}
+
 Result<PhysicalPosition> FakeWindow::outer_position() {
   std::lock_guard<std::mutex> lock(mu);
   Status s = record("outer_position", "outer_position");

@@ -35,6 +35,7 @@ class FakeWindow : public Window {
   bool ignore_cursor = false;
   std::optional<PageRect> input_island;
   bool always_on_top = true;
+  bool over_full_screen = false;
   // Request names ("show", "set_outer_position", ...) that fail with
   // "fake failure: <name>".
   std::set<std::string> failing;
@@ -51,6 +52,7 @@ class FakeWindow : public Window {
   Status set_ignore_cursor_events(bool ignore) override;
   Status set_input_island(std::optional<PageRect> rect) override;
   Status set_always_on_top(bool on) override;
+  Status set_over_full_screen(bool over) override;
   Result<PhysicalPosition> outer_position() override;
   Result<PhysicalSize> outer_size() override;
   Status set_outer_position(PhysicalPosition p) override;

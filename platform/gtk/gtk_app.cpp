@@ -306,7 +306,7 @@ void GtkApp::create_main_window() {
   gtk_container_add(GTK_CONTAINER(win), frame);
   if (def->drag_drop_enabled) connect_drag_drop(this, GTK_WIDGET(view_));
   window_ = win;
-  main_window_ = make_main_window(this, win, frame, def->width, def->height);
+  main_window_ = make_main_window(this, win, frame, *def);
   // Realized but hidden: setup makes it click-through before showing it, so
   // it never swallows clicks at start.
   gtk_widget_realize(win);

@@ -108,10 +108,11 @@ void register_asset_scheme(WebKitWebContext* context, GtkApp* app);
 // page_bridge.cpp: the user scripts and message handlers of the page.
 WebKitUserContentManager* create_page_bridge(GtkApp* app);
 
-// main_window.cpp: the Window requests of "main", whose web view, in
-// `frame` (page_frame.h), is the page's CSS size at the page's zoom.
-std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, double css_width,
-                                         double css_height);
+// main_window.cpp: the Window requests of "main", made from `def`, whose
+// web view, in `frame` (page_frame.h), is the page's CSS size at the page's
+// zoom.
+std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame,
+                                         const WindowDefinition& def);
 
 // navigation_guard.cpp: the view shows only the program's own pages.
 void connect_navigation_guard(WebKitWebView* view);

@@ -22,6 +22,7 @@
 #include "platform/gtk/page_frame.h"
 #include "platform/gtk/page_zoom_attribute.h"
 #include "platform/gtk/settings_gate.h"
+#include "platform/gtk/window_lift.h"
 #include "platform/gtk/window_zoom_change.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/monitor_area.h"
@@ -137,8 +138,13 @@ Extent monitor_extent(GtkWidget* toplevel) {
 
 class GtkMainWindow : public Window {
  public:
-  GtkMainWindow(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, double css_width, double css_height)
-      : app_(app), win_(toplevel), frame_(frame), css_width_(css_width), css_height_(css_height) {
+  GtkMainWindow(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, const WindowDefinition& def)
+      : app_(app),
+        win_(toplevel),
+        frame_(frame),
+        css_width_(def.width),
+        css_height_(def.height),
+        lift_(toplevel, def.always_on_top, def.all_workspaces) {
     for (const char* signal : {"configure-event", "map-event", "unmap-event", "window-state-event"}) {
       connect_forget(win_, signal, forget_place_on_event, kept_);
     }
@@ -199,6 +205,12 @@ class GtkMainWindow : public Window {
       // Asked with the server's time, which is after the key press that
       // asked: a window manager that keeps windows from stealing the focus
       // sees a request newer than anything the user did elsewhere.
+      // Out of the window manager's stacking, no window manager activates
+      // it: it takes the keys itself.
+      if (lift_.outside_window_manager()) {
+        lift_.focus();
+        return Status::Ok();
+      }
       GdkWindow* gw = gtk_widget_get_window(win_);
       guint32 now = gw && GDK_IS_X11_WINDOW(gw) ? gdk_x11_get_server_time(gw) : GDK_CURRENT_TIME;
       gtk_window_present_with_time(GTK_WINDOW(win_), now);
@@ -225,6 +237,14 @@ class GtkMainWindow : public Window {
   Status set_always_on_top(bool on) override {
     return app_->call([this, on] {
       gtk_window_set_keep_above(GTK_WINDOW(win_), on);
+      lift_.keep_above(on);
+      return Status::Ok();
+    });
+  }
+
+  Status set_over_full_screen(bool over) override {
+    return app_->call([this, over] {
+      lift_.set(over);
       return Status::Ok();
     });
   }
@@ -380,13 +400,14 @@ class GtkMainWindow : public Window {
   KeptGeometryPtr kept_ = std::make_shared<KeptGeometry>();
   bool ignoring_ = false;
   std::optional<PageRect> island_;
+  WindowLift lift_;
 };
 
 }  // namespace
 
-std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame, double css_width,
-                                         double css_height) {
-  return std::make_shared<GtkMainWindow>(app, toplevel, frame, css_width, css_height);
+std::shared_ptr<Window> make_main_window(GtkApp* app, GtkWidget* toplevel, GtkWidget* frame,
+                                         const WindowDefinition& def) {
+  return std::make_shared<GtkMainWindow>(app, toplevel, frame, def);
 }
 
 }  // namespace zarvel

@@ -163,17 +163,25 @@ def gtk_square(Gtk, title, size, x, y, label):
 
 class Desktop:
     """`monitors`: (x, y, width, height) of each RandR monitor the screen is
-    split into, before anything else runs. `window_manager`: openbox runs,
-    with its stock settings (four workspaces; the wheel over the desktop
-    changes workspace). `font_dpi`: the desktop's font resolution (the
-    Xft.dpi resource), which GTK and the web view scale by. Once entered,
-    `display` names the server and `server_pid` is its process."""
+    split into, before anything else runs. `window_manager`: True or
+    "openbox" runs openbox, with its stock settings (four workspaces; the
+    wheel over the desktop changes workspace); "xfwm4" or "metacity" runs
+    that one, its compositor off, with a session bus and a home of its own
+    (xfwm4 reads its settings over the bus). `compositor`: "xcompmgr", or
+    "picom" with its unredir-if-possible, which stops compositing a
+    full-screen window that lies on top. `font_dpi`: the desktop's font
+    resolution (the Xft.dpi resource), which GTK and the web view scale by.
+    Once entered, `display` names the server and `server_pid` is its
+    process."""
 
-    def __init__(self, width=1280, height=800, monitors=(), window_manager=False, font_dpi=None):
+    def __init__(self, width=1280, height=800, monitors=(), window_manager=False, font_dpi=None,
+                 compositor="xcompmgr"):
         self.width, self.height = width, height
-        self.monitors, self.window_manager = list(monitors), window_manager
-        self.font_dpi = font_dpi
+        self.monitors = list(monitors)
+        self.window_manager = "openbox" if window_manager is True else window_manager
+        self.font_dpi, self.compositor = font_dpi, compositor
         self.procs = []
+        self.folder = None
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
@@ -197,22 +205,46 @@ class Desktop:
             subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.font_dpi}\n", text=True, env=env, check=True)
         subprocess.run(["hsetroot", "-solid", "#%02x%02x%02x" % WALLPAPER], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL,
+        compositor = {"xcompmgr": ["xcompmgr"],
+                      "picom": ["picom", "--backend", "xrender", "--unredir-if-possible", "--config", "/dev/null"]}
+        self.procs.append(subprocess.Popen(compositor[self.compositor], env=env, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL))
         # The compositor's first paint races the first test window; tests
         # that read pixels poll the screen until it settles.
         wait_until(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0, 60,
                    "the X server")
         if self.window_manager:
-            self.procs.append(subprocess.Popen(
-                ["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], env=env,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            self.procs.append(subprocess.Popen(self._window_manager_command(env), env=env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
             wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=env, capture_output=True).returncode == 0, 20,
                        "the window manager")
         return self
 
+    def _window_manager_command(self, env):
+        """The window manager's command line; `env` gets what it needs to run."""
+        if self.window_manager == "openbox":
+            return ["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"]
+        # Its settings, caches and session bus its own: nothing lands in the
+        # user's home, and nothing outlives the desktop (the settings daemon
+        # that the bus starts ends with it).
+        self.folder = tempfile.mkdtemp(prefix="zarvel-wm-")
+        bus = "unix:path=" + os.path.join(self.folder, "bus")
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address={bus}", "--print-address=1"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.procs.append(daemon)
+        if not daemon.stdout.readline():
+            raise AssertionError("dbus-daemon did not start")
+        env.update(DBUS_SESSION_BUS_ADDRESS=bus, HOME=self.folder, NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory",
+                   XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
+                   XDG_DATA_HOME=os.path.join(self.folder, "data"))
+        return {"xfwm4": ["xfwm4", "--compositor=off"],
+                "metacity": ["metacity", "--compositor=none"]}[self.window_manager]
+
     def __exit__(self, *exc):
         stop_all(self.procs)
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def screenshot(self):
         """The whole screen as (width, height, rgb bytes)."""

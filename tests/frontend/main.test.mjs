@@ -177,6 +177,29 @@ test("the panel opened from the keyboard takes the keys, closes on Esc and gives
   assert.deepEqual(await focus(), [true, false, true, false]);
 });
 
+test("a press into a text field without the keys takes them, once, and the panel's close gives them back", async () => {
+  const { page, host } = await openMain(fx);
+  const focus = async () => (await host.invokes("keyboard_focus")).map((i) => i.args.take);
+  const press = (selector) => page.evaluate((sel) => {
+    document.querySelector(sel).dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
+  }, selector);
+  await page.evaluate(async () => (await import("/js/island.js")).expand("notes"));
+  // The window manager gave the keys with the click: nothing to ask.
+  await press("#island .notes-editor");
+  assert.deepEqual(await focus(), []);
+
+  // Over a full-screen window no click gives them: only a text field asks, once.
+  await page.evaluate(() => { document.hasFocus = () => false; });
+  await press("#island button.tab");
+  assert.deepEqual(await focus(), []);
+  await press("#island .notes-editor");
+  await press("#island .notes-editor");
+  assert.deepEqual(await focus(), [true]);
+  await page.keyboard.press("Escape");
+  assert.equal((await islandState(page)).mode, "idle");
+  assert.deepEqual(await focus(), [true, false]);
+});
+
 test("the toggle hotkey clears a sticky card before it opens the panel", async () => {
   const { page, host } = await openMain(fx);
   await page.evaluate(async () => {
