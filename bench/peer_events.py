@@ -3,9 +3,10 @@ benches that measure the program beside a peer doing the same work.
 
 The program's page reports every event the host delivers to it, with the
 page's clock (RECORDER_SCRIPT); a `Recording` cuts those reports into the
-events before each measured state and the events during its window, timed
-from the moment the state was reached; `replay` sends a window's events to
-the peer's page again at the same times. The peer's page gets them through
+events before each measured state, timed from the first of them, and the
+events during its window, timed from the moment the state was reached;
+`send_in_time` sends events to the peer's page at the same times once, and
+`replay` a window's events over and over. The peer's page gets them through
 its stand-in host object (PEER_HOST_SCRIPT), which reads them from the
 bench's server as server-sent events (/__events) and holds each kind until
 the page first listens to it, as the program's host replays its cached
@@ -94,8 +95,9 @@ class Recording:
         for state in self.states:
             start = reached[state]
             end = start + 1000.0 * window
+            before = [e for e in events if previous <= e["at"] < start]
             self.parts[state] = (
-                [e for e in events if previous <= e["at"] < start],
+                [dict(e, t=e["at"] - before[0]["at"]) for e in before],
                 [dict(e, t=e["at"] - start) for e in events if start <= e["at"] < end],
             )
             previous = end
@@ -122,15 +124,24 @@ class Recording:
             raise RuntimeError(f"no recording: the program failed ({self.error})")
 
 
+def send_in_time(send, events, stop):
+    """Calls send(event, payload) for each of `events` at its time from now;
+    whether all were sent before `stop` was set."""
+    begun = time.monotonic()
+    for e in events:
+        wait = begun + e["t"] / 1000.0 - time.monotonic()
+        if wait > 0 and stop.wait(wait):
+            return False
+        send(e["event"], e["payload"])
+    return True
+
+
 def replay(send, events, seconds, stop):
-    """Calls send(event, payload) for each of `events` at its time from now
-    (the first at once), again and again every `seconds`, until `stop` is set."""
+    """Sends `events` in time (send_in_time), again and again every
+    `seconds` from the first start, until `stop` is set."""
     while not stop.is_set():
         begun = time.monotonic()
-        for e in events:
-            wait = begun + e["t"] / 1000.0 - time.monotonic()
-            if wait > 0 and stop.wait(wait):
-                return
-            send(e["event"], e["payload"])
-        if not events or stop.wait(max(0.0, begun + seconds - time.monotonic())):
+        if not send_in_time(send, events, stop) or not events:
+            return
+        if stop.wait(max(0.0, begun + seconds - time.monotonic())):
             return

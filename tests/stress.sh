@@ -71,7 +71,11 @@ for run in $(seq "$runs"); do
   load=$(cut -d' ' -f1 /proc/loadavg)
   summary=$(grep -E "tests passed, [0-9]+ tests failed" "$logs/run$run.log" || echo "no summary")
   echo "run $run: $summary (${took} s, load $load)"
-  if [ -f "$junit" ]; then
+  if [ "$summary" = "no summary" ]; then
+    # No test ran (say, a regex that matched none): a run that proved nothing.
+    tail -20 "$logs/run$run.log"
+    total_failed=$(( total_failed + 1 ))
+  elif [ -f "$junit" ]; then
     failures_of "$junit" "$logs/run$run.log"
     while read -r name; do
       [ -n "$name" ] || continue
