@@ -34,18 +34,32 @@
 namespace zarvel {
 namespace {
 
+// A monitor's area in device px, found once for each of its logical areas
+// and scales (the window is placed every few seconds; RandR is a round trip).
+struct DeviceArea {
+  MonitorArea logical;
+  int scale;
+  MonitorArea area;
+};
+
+MonitorArea device_area(GdkMonitor* monitor, const MonitorArea& logical, int scale) {
+  const MonitorArea scaled{logical.x * scale, logical.y * scale, logical.width * scale, logical.height * scale};
+  GdkDisplay* display = gdk_monitor_get_display(monitor);
+  if (scale == 1 || !GDK_IS_X11_DISPLAY(display)) return scaled;
+  auto* known = static_cast<DeviceArea*>(g_object_get_data(G_OBJECT(monitor), "zarvel-device-area"));
+  if (known && known->logical == logical && known->scale == scale) return known->area;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const MonitorArea area = area_in_device_px(monitor_areas(x, DefaultScreen(x)), logical, scale).value_or(scaled);
+  g_object_set_data_full(G_OBJECT(monitor), "zarvel-device-area", new DeviceArea{logical, scale, area},
+                         [](gpointer data) { delete static_cast<DeviceArea*>(data); });
+  return area;
+}
+
 MonitorInfo describe_monitor(GdkMonitor* monitor) {
   GdkRectangle g;
   gdk_monitor_get_geometry(monitor, &g);
   int scale = gdk_monitor_get_scale_factor(monitor);
-  MonitorArea area{g.x * scale, g.y * scale, g.width * scale, g.height * scale};
-  GdkDisplay* display = gdk_monitor_get_display(monitor);
-  if (GDK_IS_X11_DISPLAY(display)) {
-    Display* x = GDK_DISPLAY_XDISPLAY(display);
-    if (auto exact = area_in_device_px(monitor_areas(x, DefaultScreen(x)), {g.x, g.y, g.width, g.height}, scale)) {
-      area = *exact;
-    }
-  }
+  const MonitorArea area = device_area(monitor, {g.x, g.y, g.width, g.height}, scale);
   MonitorInfo m;
   const char* model = gdk_monitor_get_model(monitor);
   m.name = model ? model : "";
