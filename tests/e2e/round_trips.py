@@ -13,14 +13,12 @@ on a busy machine leaves the other answered.
 The program (run through Debian's python3, X through ctypes) asks on
 threads of its own, so that it still says how long a question in flight
 has waited while the server does not answer."""
-import os
 import re
-import signal
 import sys
 import threading
 import time
 
-from reading_helper import ReadingHelper
+from reading_helper import ReadingHelper, answer_readings, block_reading_signals
 
 
 class RoundTrips(ReadingHelper):
@@ -70,23 +68,23 @@ def serve():
             # once, and the server has time for everyone else.
             time.sleep(0.001)
 
-    def report(*_):
-        now = time.monotonic()
+    def report():
         with lock:
+            # Read under the lock: a question asked after it would count
+            # as waiting for less than nothing.
+            now = time.monotonic()
             waiting = max((now - a for a in asking if a is not None), default=0.0)
             print(f"longest {longest[0] * 1000:.1f} waiting {waiting * 1000:.1f}", flush=True)
             longest[0] = 0.0
 
-    signal.signal(signal.SIGUSR1, report)
-    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    block_reading_signals()
     for me in (0, 1):
         d = X.XOpenDisplay(None)
         if not d:
             sys.exit("no display")
         threading.Thread(target=ask, args=(me, d), daemon=True).start()
     print("ready", flush=True)
-    while True:
-        signal.pause()
+    answer_readings(report)
 
 
 if __name__ == "__main__":

@@ -11,13 +11,11 @@ any reason; a hold is one whatever the load.
 
 The program (run through Debian's python3, X and libXtst through ctypes)
 hears on a thread of its own, on a connection of its own."""
-import os
 import re
-import signal
 import sys
 import threading
 
-from reading_helper import ReadingHelper
+from reading_helper import ReadingHelper, answer_readings, block_reading_signals
 
 
 class ServerHolds(ReadingHelper):
@@ -97,18 +95,16 @@ def serve():
                     counted["longest"] = max(counted["longest"], held)
         xtst.XRecordFreeData(intercepted)
 
-    def report(*_):
+    def report():
         with lock:
             print(f"holds {counted['holds']} longest {counted['longest']}", flush=True)
             counted.update(holds=0, longest=0)
 
-    signal.signal(signal.SIGUSR1, report)
-    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    block_reading_signals()
     threading.Thread(target=xtst.XRecordEnableContext, args=(data, context, on_request, None), daemon=True).start()
     recording.wait()
     print("ready", flush=True)
-    while True:
-        signal.pause()
+    answer_readings(report)
 
 
 if __name__ == "__main__":
