@@ -1,5 +1,7 @@
 #include "platform/gtk/window_lift.h"
 
+#include "platform/gtk/exact_place.h"
+
 // Last, and its macros undone: Xlib defines `Status` and friends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -106,10 +108,7 @@ bool WindowLift::released() {
   const ::Window window = GDK_WINDOW_XID(gw);
   GdkDisplay* gdk = gdk_window_get_display(gw);
   gdk_x11_display_error_trap_push(gdk);
-  ::Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  bool at_root = XQueryTree(display, window, &root, &parent, &children, &count) && parent == root;
-  if (children) XFree(children);
+  const bool at_root = window_on_root(toplevel_) == window;
   bool marked = false;
   if (at_root) {
     const Atom wm_state = gdk_x11_get_xatom_by_name_for_display(gdk, "WM_STATE");
