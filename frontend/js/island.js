@@ -151,7 +151,9 @@ export function setMode(mode) {
   if (body) {
     for (const layer of body.querySelectorAll(":scope > .layer")) {
       const name = layer.dataset.layer;
-      layer.classList.toggle("on", name ? name === mode : layer.classList.contains(mode));
+      const on = name ? name === mode : layer.classList.contains(mode);
+      layer.classList.toggle("on", on);
+      if (!on) layer.classList.remove("settled");
     }
     body.scrollTop = 0;
     body.scrollLeft = 0;
@@ -335,5 +337,12 @@ export function initIsland() {
   });
   bus.on("settings", onSettingChange);
   window.addEventListener("resize", () => reportHit());
+  // A layer that has come in drops its blur of nothing (island.css).
+  bodyEl()?.addEventListener("transitionend", (e) => {
+    const layer = e.target;
+    if (e.propertyName === "--layer-blur" && layer.classList.contains("layer") && layer.classList.contains("on")) {
+      layer.classList.add("settled");
+    }
+  });
   applyGeometry();
 }

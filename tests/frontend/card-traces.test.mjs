@@ -202,8 +202,8 @@ test("a card's width, the peek row's width and a track's colours reach only the 
     };
   });
   assert.deepEqual(seen, {
-    "--act-w": ["layer activity on"],
-    "--act-h": ["layer activity on"],
+    "--act-w": ["layer activity on settled"],
+    "--act-h": ["layer activity on settled"],
     "--peek-w": ["layer peek"],
     "--g1": ["body"],
     "--g2": ["body"],

@@ -38,13 +38,13 @@ const CASES = [
     name: "a playing track",
     settings: {},
     events: { media: track(true) },
-    running: Array(4).fill("eq-clock in layer idle on"),
+    running: Array(4).fill("eq-clock in layer idle on settled"),
   },
   {
     name: "a playing track with its artwork",
     settings: {},
     events: { media: track(true), "media-art": { key: "k1", url: RED_ART } },
-    running: ["aurora-turn in aurora", ...Array(4).fill("eq-clock in layer idle on")],
+    running: ["aurora-turn in aurora", ...Array(4).fill("eq-clock in layer idle on settled")],
   },
 ];
 
