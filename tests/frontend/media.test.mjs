@@ -242,6 +242,8 @@ test("the open panel's timers leave the page untouched while what it shows stays
   const { page, host } = await openMusic();
   await host.emit("media", track());
   await run(page, 1000);
+  // The panel's layer marks the end of its opening motion once, in real time.
+  await page.waitForSelector("#island .layer.expanded.settled");
   await page.evaluate(() => {
     window.__writes = [];
     new MutationObserver((records) => {
