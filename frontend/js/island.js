@@ -139,6 +139,15 @@ export function updateTuck() {
   untuckTimer = setTimeout(() => setTucked(false), UNTUCK_DELAY_MS);
 }
 
+// A layer that has come in drops its blur of nothing and its scale of one (island.css) once its
+// blur is 0: at the end of its motion in, or at once when it left and came back before its blur
+// had begun to move (no transition starts, so none ends).
+function settleIfIn(layer) {
+  if (layer.classList.contains("on") && parseFloat(getComputedStyle(layer).getPropertyValue("--layer-blur")) === 0) {
+    layer.classList.add("settled");
+  }
+}
+
 export function setMode(mode) {
   const el = root();
   if (mode === island.mode) {
@@ -152,8 +161,10 @@ export function setMode(mode) {
     for (const layer of body.querySelectorAll(":scope > .layer")) {
       const name = layer.dataset.layer;
       const on = name ? name === mode : layer.classList.contains(mode);
+      const was = layer.classList.contains("on");
       layer.classList.toggle("on", on);
       if (!on) layer.classList.remove("settled");
+      else if (!was) settleIfIn(layer);
     }
     body.scrollTop = 0;
     body.scrollLeft = 0;
@@ -337,12 +348,11 @@ export function initIsland() {
   });
   bus.on("settings", onSettingChange);
   window.addEventListener("resize", () => reportHit());
-  // A layer that has come in drops its blur of nothing (island.css).
-  bodyEl()?.addEventListener("transitionend", (e) => {
-    const layer = e.target;
-    if (e.propertyName === "--layer-blur" && layer.classList.contains("layer") && layer.classList.contains("on")) {
-      layer.classList.add("settled");
-    }
-  });
+  // A motion in that ends, or is replaced by another (whose end comes later).
+  for (const type of ["transitionend", "transitioncancel"]) {
+    bodyEl()?.addEventListener(type, (e) => {
+      if (e.propertyName === "--layer-blur" && e.target.classList.contains("layer")) settleIfIn(e.target);
+    });
+  }
   applyGeometry();
 }

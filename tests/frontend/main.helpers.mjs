@@ -71,12 +71,13 @@ export function setSettings(page, values) {
 export const run = (page, ms) => page.clock.runFor(ms);
 
 // Waits until no CSS transition runs in the island or the menu (they run on real time, not on
-// the fake clock), so that boxes are final.
+// the fake clock) and the layer that came in has settled, so that boxes and classes are final.
 export function transitionsDone(page) {
-  return page.waitForFunction(() =>
-    [document.getElementById("island"), document.getElementById("ctx")].every((el) =>
-      el.getAnimations({ subtree: true }).every((a) => !(a instanceof CSSTransition)),
-    ),
+  return page.waitForFunction(
+    () =>
+      [document.getElementById("island"), document.getElementById("ctx")].every((el) =>
+        el.getAnimations({ subtree: true }).every((a) => !(a instanceof CSSTransition)),
+      ) && !document.querySelector("#island .layer.on:not(.settled)"),
   );
 }
 

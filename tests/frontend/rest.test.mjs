@@ -10,7 +10,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { frontend } from "./harness.mjs";
-import { openMain, setSettings, run, current } from "./main.helpers.mjs";
+import { openMain, setSettings, run, current, transitionsDone } from "./main.helpers.mjs";
 
 const fx = frontend();
 
@@ -82,6 +82,7 @@ test("at rest nothing animates endlessly and no frame loop runs", async () => {
     await host.emit("hover", false);
     await host.emit("near", false);
     await run(page, 6000); // the greeting shows and leaves; the mascot blinks
+    await transitionsDone(page); // the idle layer's coming back runs on real time
     // The greeting card really was on screen, and its content stays in the hidden layer.
     assert.ok(await page.locator("#island .act.greet .greet-eyes").count(), c.name);
     assert.equal(await page.evaluate(async () => (await import("/js/island.js")).island.mode), "idle", c.name);
