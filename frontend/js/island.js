@@ -139,9 +139,9 @@ export function updateTuck() {
   untuckTimer = setTimeout(() => setTucked(false), UNTUCK_DELAY_MS);
 }
 
-// A layer that has come in drops its blur of nothing and its scale of one (island.css) once its
-// blur is 0: at the end of its motion in, or at once when it left and came back before its blur
-// had begun to move (no transition starts, so none ends).
+// A layer that is on drops its blur of nothing and its scale of one (island.css) once its blur is
+// 0: at the end of its motion in; or, when it left and came back before its blur had moved, as it
+// comes back (no motion began) or as its motion out is cancelled (no motion in follows).
 function settleIfIn(layer) {
   if (layer.classList.contains("on") && parseFloat(getComputedStyle(layer).getPropertyValue("--layer-blur")) === 0) {
     layer.classList.add("settled");
@@ -348,7 +348,7 @@ export function initIsland() {
   });
   bus.on("settings", onSettingChange);
   window.addEventListener("resize", () => reportHit());
-  // A motion in that ends, or is replaced by another (whose end comes later).
+  // A replaced motion settles nothing: the blur is not yet 0, and the motion that replaced it ends.
   for (const type of ["transitionend", "transitioncancel"]) {
     bodyEl()?.addEventListener(type, (e) => {
       if (e.propertyName === "--layer-blur" && e.target.classList.contains("layer")) settleIfIn(e.target);
