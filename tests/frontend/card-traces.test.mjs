@@ -207,7 +207,7 @@ test("a card's width, the peek row's width and a track's colours reach only the 
     "--peek-w": ["layer peek"],
     "--g1": ["body"],
     "--g2": ["body"],
-    "--art": ["aurora", "aurora > i", "eq", "eq > i", "lyrics-box", "lyrics-inner"],
+    "--art": ["aurora", "eq", "eq > i", "lyrics-box", "lyrics-inner"],
     drawn: { card: ["340px", "48px"], bars: [seen.drawn.art], art: seen.drawn.art, eqs: 2 },
   });
   assert.deepEqual(errors, []);
