@@ -351,6 +351,19 @@ void prepare_framework_environment() {
       // marker its pauses stay within about 2 ms. Read by each process's
       // script engine when it starts; a value the user set wins.
       {"JSC_numberOfGCMarkers", "1"},
+      // A blurred element painted anew (the aurora at each of its steps, a
+      // layer coming in) takes a few buffers of its size, freed as the paint
+      // ends: about 3 MiB each for the open panel at window scale 2. Past
+      // the C library's thresholds (by default 128 KiB for a buffer to be
+      // mapped apart, and twice the largest one freed so far for the free
+      // top the heap keeps) each step mapped them, or took back the heap's
+      // top, and faulted their pages in and cleared them anew: over a
+      // quarter of the program's time with the panel open and a track
+      // playing, on some starts and not others. Kept in the heap, they are
+      // used again.
+      // Read by each process as it starts, so the program's own is as it was
+      // given; a value the user set wins.
+      {"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=8388608:glibc.malloc.trim_threshold=33554432"},
   };
   // GDK's scale fixed: GDK then applies no scale it reads, and the program
   // applies each one it checked, the one found at the start included

@@ -166,7 +166,8 @@ env > "$0.env.tmp" && mv "$0.env.tmp" "$0.env"
 
 # What the program sets for its own GTK and web processes, not for the apps
 # it starts.
-SET_FOR_ITS_OWN = ("GDK_SCALE", "WEBKIT_SKIA_ENABLE_CPU_RENDERING", "LP_NUM_THREADS", "JSC_numberOfGCMarkers")
+SET_FOR_ITS_OWN = ("GDK_SCALE", "WEBKIT_SKIA_ENABLE_CPU_RENDERING", "LP_NUM_THREADS", "JSC_numberOfGCMarkers",
+                   "GLIBC_TUNABLES")
 
 
 def app_launched_after_a_refusal(binary, what):
